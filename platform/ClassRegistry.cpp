@@ -1,0 +1,260 @@
+#include "ClassSpec.h"
+
+#include "TButton.h"
+#include "TEdit.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TMemo.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+using formdef::Value;
+
+int BuildContext::scale(int designPixels) const
+{
+    // Rounds half away from zero, as the platform's MulDiv does.
+    return int(std::lround(double(designPixels) * screenDpi / designDpi));
+}
+
+void BuildContext::moveInTabOrder(QWidget *control, int place)
+{
+    const auto found = std::find(tabStops.begin(), tabStops.end(), control);
+    if (found != tabStops.end())
+        tabStops.erase(found);
+    const auto at = std::min(size_t(place), tabStops.size());
+    tabStops.insert(tabStops.begin() + qsizetype(at), control);
+}
+
+const PropertySpec *ClassSpec::findProperty(QStringView propertyName) const
+{
+    for (const auto &group : properties)
+        for (const auto &property : group)
+            if (propertyName == QLatin1StringView(property.name))
+                return &property;
+    return nullptr;
+}
+
+namespace {
+
+struct ColourName
+{
+    const char *name;
+    QPalette::ColorRole role;
+};
+
+// The system colours, taken from the palette of the running desktop.
+const ColourName ColourNames[] = {
+    {"clBtnFace", QPalette::Button},      {"clBtnText", QPalette::ButtonText},
+    {"clWindow", QPalette::Base},         {"clWindowText", QPalette::Text},
+    {"clHighlight", QPalette::Highlight}, {"clHighlightText", QPalette::HighlightedText},
+};
+
+const char *const FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+} // namespace
+
+QStringList colourNames()
+{
+    QStringList names;
+    for (const auto &colour : ColourNames)
+        names << QLatin1StringView(colour.name);
+    return names;
+}
+
+std::optional<QColor> colourByName(QStringView name)
+{
+    for (const auto &colour : ColourNames)
+        if (name == QLatin1StringView(colour.name))
+            return QGuiApplication::palette().color(colour.role);
+    return std::nullopt;
+}
+
+QStringList fontStyleNames()
+{
+    QStringList names;
+    for (const char *style : FontStyleNames)
+        names << QLatin1StringView(style);
+    return names;
+}
+
+namespace {
+
+QString text(const Value &value)
+{
+    return value.text;
+}
+int integer(const Value &value)
+{
+    return int(value.integer);
+}
+bool boolean(const Value &value)
+{
+    return value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0;
+}
+
+const PropertySpec BoundsProperties[] = {
+    {"Left", ValueType::Integer,
+     [](QWidget &w, const Value &v, BuildContext &c) { w.move(c.scale(integer(v)), w.y()); }},
+    {"Top", ValueType::Integer,
+     [](QWidget &w, const Value &v, BuildContext &c) { w.move(w.x(), c.scale(integer(v))); }},
+    {"Width", ValueType::Count,
+     [](QWidget &w, const Value &v, BuildContext &c) {
+         w.resize(c.scale(integer(v)), w.height());
+     }},
+    {"Height", ValueType::Count,
+     [](QWidget &w, const Value &v, BuildContext &c) { w.resize(w.width(), c.scale(integer(v))); }},
+};
+
+const PropertySpec TabStopProperties[] = {
+    {"TabOrder", ValueType::Count,
+     [](QWidget &w, const Value &v, BuildContext &c) { c.moveInTabOrder(&w, integer(v)); }},
+};
+
+const PropertySpec ButtonProperties[] = {
+    {"Caption", ValueType::Text,
+     [](QWidget &w, const Value &v, BuildContext &) {
+         static_cast<TButton &>(w).setText(text(v));
+     }},
+    {"OnClick", ValueType::Handler,
+     [](QWidget &w, const Value &v, BuildContext &c) { c.clickHandlers.emplace_back(&w, v.text); }},
+};
+
+const PropertySpec EditProperties[] = {
+    {"Text", ValueType::Text,
+     [](QWidget &w, const Value &v, BuildContext &) { static_cast<TEdit &>(w).setText(text(v)); }},
+};
+
+const PropertySpec MemoProperties[] = {
+    {"Lines.Strings", ValueType::StringList,
+     [](QWidget &w, const Value &v, BuildContext &) {
+         QStringList lines;
+         for (const auto &item : v.items)
+             lines << item.text;
+         static_cast<TMemo &>(w).setPlainText(lines.join(u'\n'));
+     }},
+};
+
+const PropertySpec LabelProperties[] = {
+    {"Caption", ValueType::Text,
+     [](QWidget &w, const Value &v, BuildContext &) { static_cast<TLabel &>(w).setText(text(v)); }},
+};
+
+TForm::Design &design(QWidget &w)
+{
+    return designOf(static_cast<TForm &>(w));
+}
+
+// A window's own position and size are outer ones in screen pixels and are
+// never scaled: only its contents follow the screen's resolution.
+const PropertySpec FormProperties[] = {
+    {"Left", ValueType::Integer,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.moveLeft(integer(v)); }},
+    {"Top", ValueType::Integer,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.moveTop(integer(v)); }},
+    {"Width", ValueType::Positive,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.setWidth(integer(v)); }},
+    {"Height", ValueType::Positive,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.setHeight(integer(v)); }},
+    {"Caption", ValueType::Text,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).caption = text(v); }},
+    {"Color", ValueType::Colour,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).colour = *colourByName(v.text); }},
+    {"Font.Color", ValueType::Colour,
+     [](QWidget &w, const Value &v, BuildContext &) {
+         design(w).fontColour = *colourByName(v.text);
+     }},
+    {"Font.Height", ValueType::NonZero,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).fontHeight = integer(v); }},
+    {"Font.Name", ValueType::Text,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).fontName = text(v); }},
+    {"Font.Style", ValueType::FontStyles,
+     [](QWidget &w, const Value &v, BuildContext &) {
+         auto &d = design(w);
+         d.bold = d.italic = d.underline = d.strikeOut = false;
+         for (const auto &item : v.items) {
+             d.bold |= item.text == u"fsBold";
+             d.italic |= item.text == u"fsItalic";
+             d.underline |= item.text == u"fsUnderline";
+             d.strikeOut |= item.text == u"fsStrikeOut";
+         }
+     }},
+    {"PixelsPerInch", ValueType::Positive,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).pixelsPerInch = integer(v); }},
+    // Records the design's text height; scaling follows the resolution alone.
+    {"TextHeight", ValueType::Positive,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).textHeight = integer(v); }},
+    {"Visible", ValueType::Boolean,
+     [](QWidget &w, const Value &v, BuildContext &) { design(w).visible = boolean(v); }},
+};
+
+template <class T> QWidget *create(QWidget *parent)
+{
+    return new T(parent);
+}
+
+// Like the platform's edit box, the height follows the font: the text's line
+// height plus the sunken border and its spacing (21 pixels at 96 dpi).
+void editLoaded(QWidget &w, const BuildContext &c)
+{
+    w.resize(w.width(), QFontMetrics(w.font()).height() + c.scale(8));
+}
+
+void labelLoaded(QWidget &w, const BuildContext &)
+{
+    const QFontMetrics metrics(w.font());
+    w.resize(metrics.horizontalAdvance(static_cast<TLabel &>(w).text()), metrics.height());
+}
+
+const ClassSpec ButtonSpec{"TButton",
+                           &TButton::staticMetaObject,
+                           {BoundsProperties, TabStopProperties, ButtonProperties},
+                           &create<TButton>,
+                           nullptr};
+const ClassSpec EditSpec{"TEdit",
+                         &TEdit::staticMetaObject,
+                         {BoundsProperties, TabStopProperties, EditProperties},
+                         &create<TEdit>,
+                         &editLoaded};
+const ClassSpec MemoSpec{"TMemo",
+                         &TMemo::staticMetaObject,
+                         {BoundsProperties, TabStopProperties, MemoProperties},
+                         &create<TMemo>,
+                         nullptr};
+const ClassSpec LabelSpec{"TLabel",
+                          &TLabel::staticMetaObject,
+                          {BoundsProperties, LabelProperties, {}},
+                          &create<TLabel>,
+                          &labelLoaded};
+const ClassSpec FormSpec{
+    "TForm", &TForm::staticMetaObject, {FormProperties, {}, {}}, nullptr, nullptr};
+
+const ClassSpec *const ControlClasses[] = {&ButtonSpec, &EditSpec, &LabelSpec, &MemoSpec};
+
+} // namespace
+
+std::span<const ClassSpec *const> controlClasses()
+{
+    return ControlClasses;
+}
+
+const ClassSpec *findControlClass(QStringView className)
+{
+    for (const ClassSpec *spec : ControlClasses)
+        if (className == QLatin1StringView(spec->name))
+            return spec;
+    return nullptr;
+}
+
+const ClassSpec &formClassSpec()
+{
+    return FormSpec;
+}
+
+} // namespace platform

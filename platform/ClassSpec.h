@@ -1,0 +1,85 @@
+#pragma once
+
+#include "formdef/SyntaxTree.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+class QMetaObject;
+class QWidget;
+class TForm;
+
+namespace platform {
+
+// What a property's value must look like; the form checker words one message
+// per kind, so every class reports a wrong value the same way.
+enum class ValueType
+{
+    Integer,
+    Count,    // an integer that is 0 or more
+    Positive, // an integer that is 1 or more
+    NonZero,
+    Text,
+    StringList,
+    Boolean,
+    Colour,
+    FontStyles,
+    Handler,
+};
+
+// State shared by the property setters while one window is being built.
+struct BuildContext
+{
+    TForm *form = nullptr;
+    // Screen and design resolution; positions and sizes scale by their ratio.
+    int screenDpi = 96;
+    int designDpi = 96;
+    // The controls that take the focus, in tab order so far.
+    std::vector<QWidget *> tabStops;
+    std::vector<std::pair<QWidget *, QString>> clickHandlers;
+
+    int scale(int designPixels) const;
+    // Moves a control to the given place in the tab order, as setting its
+    // TabOrder does: the later ones move up one place.
+    void moveInTabOrder(QWidget *control, int place);
+};
+
+struct PropertySpec
+{
+    const char *name;
+    ValueType type;
+    void (*apply)(QWidget &target, const formdef::Value &value, BuildContext &context);
+};
+
+struct ClassSpec
+{
+    const char *name;
+    const QMetaObject *metaObject;
+    // Groups of properties, so that the ones every control shares are listed once.
+    std::array<std::span<const PropertySpec>, 3> properties;
+    // Creates the control inside the window's client area; null for windows.
+    QWidget *(*create)(QWidget *parent) = nullptr;
+    // Runs once every property is set, like a control's Loaded step.
+    void (*loaded)(QWidget &control, const BuildContext &context) = nullptr;
+
+    const PropertySpec *findProperty(QStringView propertyName) const;
+};
+
+// The names that a colour or a font style property accepts.
+QStringList colourNames();
+std::optional<QColor> colourByName(QStringView name);
+QStringList fontStyleNames();
+
+// The control classes a form definition may create, and the window class.
+std::span<const ClassSpec *const> controlClasses();
+const ClassSpec *findControlClass(QStringView className);
+const ClassSpec &formClassSpec();
+
+} // namespace platform

@@ -1,0 +1,156 @@
+#include "FormBuilder.h"
+
+#include "ClassSpec.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "formdef/Parser.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMetaProperty>
+#include <QScreen>
+#include <QScrollArea>
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace platform {
+
+using formdef::FormError;
+using formdef::ObjectNode;
+
+namespace {
+
+int screenDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::lround(screen->logicalDotsPerInchY())) : 96;
+}
+
+// A negative font height is the height of the characters themselves; a
+// positive one is that of the whole line, internal leading included.
+QFont designFont(const TForm::Design &design, const BuildContext &context)
+{
+    QFont font(design.fontName);
+    font.setStyleHint(QFont::SansSerif);
+    double pixels = context.scale(std::abs(design.fontHeight));
+    if (design.fontHeight > 0) {
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const QFontMetricsF metrics(probe);
+        pixels = pixels * 100 / (metrics.ascent() + metrics.descent());
+    }
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setBold(design.bold);
+    font.setItalic(design.italic);
+    font.setUnderline(design.underline);
+    font.setStrikeOut(design.strikeOut);
+    return font;
+}
+
+QPalette designPalette(const TForm::Design &design)
+{
+    QPalette palette = QGuiApplication::palette();
+    const QColor background =
+        design.colour.isValid() ? design.colour : palette.color(QPalette::Button);
+    const QColor text =
+        design.fontColour.isValid() ? design.fontColour : palette.color(QPalette::Text);
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    return palette;
+}
+
+// Handlers run inside the event loop; an exception escaping one is shown to
+// the user, and the loop carries on.
+void invokeHandler(TForm &form, int methodIndex, QObject *sender)
+{
+    QObject *argument = sender;
+    void *arguments[] = {nullptr, &argument};
+    try {
+        form.qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
+    } catch (const std::exception &error) {
+        Application->ShowException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        Application->ShowException(QStringLiteral("Unknown error"));
+    }
+}
+
+} // namespace
+
+std::optional<FormError> FormBuilder::load(TForm &form, QByteArrayView source, const QString &file)
+{
+    auto read = formdef::readForm(source, file);
+    if (auto *error = std::get_if<FormError>(&read))
+        return *error;
+    return load(form, std::get<ObjectNode>(read), file);
+}
+
+std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, const QString &file)
+{
+    if (auto error = checkForm(root, *form.metaObject(), file))
+        return error;
+
+    // Nothing below can fail: the check has seen every name and value.
+    BuildContext context;
+    context.form = &form;
+    form.m_design = {};
+    const ClassSpec &formSpec = formClassSpec();
+    for (const auto &property : root.properties)
+        formSpec.findProperty(property.name)->apply(form, property.value, context);
+    const TForm::Design &design = form.m_design;
+    context.screenDpi = screenDpi();
+    context.designDpi = design.pixelsPerInch;
+
+    const QFont font = designFont(design, context);
+    const QPalette palette = designPalette(design);
+    form.setFont(font);
+    form.setPalette(palette);
+    auto client = std::make_unique<QWidget>();
+    client->setFont(font);
+    client->setPalette(palette);
+    client->setAutoFillBackground(true);
+
+    QSize extent(0, 0);
+    for (const ObjectNode &child : root.children) {
+        const ClassSpec &spec = *findControlClass(child.className);
+        QWidget *control = spec.create(client.get());
+        control->setObjectName(child.name);
+        if (control->focusPolicy() & Qt::TabFocus)
+            context.tabStops.push_back(control);
+        for (const auto &property : child.properties)
+            spec.findProperty(property.name)->apply(*control, property.value, context);
+        if (spec.loaded)
+            spec.loaded(*control, context);
+        extent = extent.expandedTo(
+            QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
+        const QMetaProperty field =
+            form.metaObject()->property(findField(*form.metaObject(), child.name));
+        field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
+    }
+    // A window made smaller than its controls scrolls rather than squeezing them.
+    client->setMinimumSize(extent);
+
+    for (const auto &[control, handler] : context.clickHandlers) {
+        const int method = findHandler(*form.metaObject(), handler);
+        auto *button = static_cast<QAbstractButton *>(control);
+        QObject::connect(button, &QAbstractButton::clicked, &form,
+                         [&form, method, button] { invokeHandler(form, method, button); });
+    }
+
+    form.setObjectName(root.name);
+    form.setWindowTitle(design.caption);
+    form.m_tabStops = std::move(context.tabStops);
+    form.m_scrollArea->setWidget(client.release());
+    // Qt's own focus chain follows the tab order too, for whatever walks it
+    // (accessibility, the first activation).
+    for (size_t i = 1; i < form.m_tabStops.size(); ++i)
+        QWidget::setTabOrder(form.m_tabStops[i - 1], form.m_tabStops[i]);
+    if (!form.m_tabStops.empty())
+        form.m_tabStops.front()->setFocus(Qt::OtherFocusReason);
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,273 @@
+#include "TApplication.h"
+
+#include "FormBuilder.h"
+#include "formdef/Lexer.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStyleFactory>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TApplication *Application = nullptr;
+
+namespace {
+
+int signalSockets[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalSockets[1], &byte, 1);
+}
+
+// Finds the form definition of each window class among the program's
+// resources by the class its top-level object names, as the platform finds
+// a window's resource by its class.
+QString definitionOf(const char *className)
+{
+    static const std::map<QString, QString> byClass = [] {
+        std::map<QString, QString> found;
+        QDirIterator files(QStringLiteral(":/forms"), {QStringLiteral("*.form")}, QDir::Files);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString head = QString::fromUtf8(file.read(4096));
+            try {
+                formdef::Lexer lexer(head);
+                const formdef::Token keyword = lexer.next();
+                lexer.next(); // the window's name
+                if (keyword.isKeyword(QLatin1StringView("object")) && lexer.next().isSymbol(u':'))
+                    found.emplace(lexer.next().text, path);
+            } catch (const formdef::SyntaxError &) {
+                // Left out here; the build has already rejected such a file.
+            }
+        }
+        return found;
+    }();
+    const auto it = byClass.find(QLatin1StringView(className));
+    return it == byClass.end() ? QString() : it->second;
+}
+
+struct ButtonSet
+{
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+};
+
+// The button sets of the platform's message box, each with the numbers
+// that pressing its buttons returns.
+const ButtonSet ButtonSets[] = {
+    {{{QMessageBox::Ok, 1}}},
+    {{{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}},
+    {{{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}},
+    {{{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}},
+    {{{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}},
+    {{{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}},
+};
+
+QMessageBox::Icon iconOf(int flags)
+{
+    switch (flags & 0xF0) {
+    case 0x10:
+        return QMessageBox::Critical;
+    case 0x20:
+        return QMessageBox::Question;
+    case 0x30:
+        return QMessageBox::Warning;
+    case 0x40:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv)
+{
+    m_argv.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView argument(argv[i]);
+        if (argument == "-iconic")
+            m_showRequest = ShowRequest::Minimized;
+        else if (argument == "-maximized")
+            m_showRequest = ShowRequest::Maximized;
+        else
+            m_argv.push_back(argv[i]);
+    }
+    m_argc = int(m_argv.size());
+    m_argv.push_back(nullptr);
+
+    // The layer scales fonts and controls by the screen's resolution itself
+    // and keeps windows at their stored size in device pixels; Qt's own
+    // scaling would scale the windows as well.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+    Application = this;
+
+    m_title = titleFromFileName(QCoreApplication::applicationFilePath());
+    // The application name becomes every window's class, so that a task
+    // bar shows the windows as one program.
+    QCoreApplication::setApplicationName(m_title);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The windows are laid out in fixed pixels; a compact style that every
+    // installation has keeps their texts inside their controls.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    if (QFile::exists(QStringLiteral(":/MAINICON")))
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    watchTerminationSignals();
+}
+
+TApplication::~TApplication()
+{
+    m_lastActive = nullptr;
+    for (const auto &form : m_forms)
+        form->hide();
+    while (!m_forms.empty())
+        m_forms.pop_back();
+    m_qt.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form)
+{
+    TForm *created = form.get();
+    m_forms.push_back(std::move(form));
+    if (!m_mainForm)
+        m_mainForm = created;
+
+    const char *className = created->metaObject()->className();
+    const QString path = definitionOf(className);
+    QFile file(path);
+    std::optional<formdef::FormError> error;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        error = formdef::FormError{
+            QLatin1StringView(className), {}, QStringLiteral("no form definition for this class")};
+    else
+        error = platform::FormBuilder::load(*created, file.readAll(), QFileInfo(path).fileName());
+    if (error) {
+        // A window that cannot be built leaves the program nothing to show.
+        std::fprintf(stderr, "%s\n", qPrintable(error->toString()));
+        ShowException(error->toString());
+        std::exit(EXIT_FAILURE);
+    }
+    if (created->design().visible)
+        created->Show();
+}
+
+void TApplication::Run()
+{
+    if (m_mainForm && !m_terminated) {
+        switch (m_showRequest) {
+        case ShowRequest::Minimized:
+            m_mainForm->showForStart(Qt::WindowMinimized);
+            break;
+        case ShowRequest::Maximized:
+            m_mainForm->showForStart(Qt::WindowMaximized);
+            break;
+        case ShowRequest::Normal:
+            m_mainForm->showForStart(Qt::WindowNoState);
+            break;
+        }
+    }
+    if (m_mainForm)
+        m_qt->exec();
+}
+
+// Posted rather than immediate, so that the handler that asks for it runs to
+// its end; it also ends any message box's loop. It leaves the loop directly:
+// Qt's own quit would first ask every window to close, and a window's close
+// request is what brought us here.
+void TApplication::Terminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    QMetaObject::invokeMethod(
+        m_qt.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+int TApplication::MessageBox(const char *text, const char *caption, int flags)
+{
+    return MessageBox(QString::fromUtf8(text), QString::fromUtf8(caption), flags);
+}
+
+int TApplication::MessageBox(const QString &text, const QString &caption, int flags)
+{
+    TForm *owner = qobject_cast<TForm *>(QApplication::activeWindow());
+    if (!owner && m_lastActive && m_lastActive->isVisible())
+        owner = m_lastActive;
+
+    // Owned by the active window, it appears over it, on its monitor.
+    QMessageBox box(owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(iconOf(flags));
+    const int set = flags & 0x0F;
+    const ButtonSet &buttons = ButtonSets[set < int(std::size(ButtonSets)) ? set : 0];
+    for (const auto &[button, result] : buttons.buttons)
+        box.addButton(button);
+    box.setDefaultButton(buttons.buttons.front().first);
+    box.exec();
+
+    // The user goes back to the window they were in, with its focus where it was.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+    const auto pressed = box.standardButton(box.clickedButton());
+    for (const auto &[button, result] : buttons.buttons)
+        if (button == pressed)
+            return result;
+    return buttons.buttons.front().second;
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    MessageBox(message, m_title, 0x10);
+}
+
+QString TApplication::titleFromFileName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    return name.left(1) + name.mid(1).toLower();
+}
+
+// Ending the desktop session, or a terminal's interrupt, stops the program
+// as the user closing it would, rather than killing it mid-event.
+void TApplication::watchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, m_qt.get());
+    QObject::connect(m_signalNotifier, &QSocketNotifier::activated, m_qt.get(), [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(signalSockets[0], &byte, 1);
+        Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}

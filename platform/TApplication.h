@@ -1,0 +1,90 @@
+#pragma once
+
+#include "TForm.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QSocketNotifier;
+
+// The one application object of the process: it creates the windows from
+// their form definitions, owns them until exit, runs the event loop and
+// shows message boxes.
+class TApplication
+{
+public:
+    // Takes the launcher's show request (-iconic or -maximized) off the
+    // command line; Qt's own options are left to Qt and the rest is ignored.
+    TApplication(int &argc, char **argv);
+    ~TApplication();
+    TApplication(const TApplication &) = delete;
+    TApplication &operator=(const TApplication &) = delete;
+
+    void Initialize();
+
+    // Creates a window of class T, stores it in the reference and loads its
+    // form definition. The first window created becomes the main window.
+    template <class T> void CreateForm(T *&reference)
+    {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        adoptForm(std::move(form));
+    }
+
+    // Shows the main window as the launcher asked and runs the event loop
+    // until the program is terminated.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+
+    // The platform's message box. Flags combine one button set (0 OK,
+    // 1 OK and Cancel, 2 Abort, Retry and Ignore, 3 Yes, No and Cancel,
+    // 4 Yes and No, 5 Retry and Cancel) with one icon (0x10 stop,
+    // 0x20 question, 0x30 exclamation, 0x40 information). Returns the
+    // number of the button pressed: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
+    // 5 Ignore, 6 Yes, 7 No.
+    int MessageBox(const QString &text, const QString &caption, int flags);
+    int MessageBox(const char *text, const char *caption, int flags);
+
+    // Reports an error that reached the event loop: a stop box captioned
+    // with the application title.
+    void ShowException(const QString &message);
+
+    // The executable's name without its folder, cut at its first full stop,
+    // every character after the first in lower case.
+    QString Title() const { return m_title; }
+    TForm *MainForm() const { return m_mainForm; }
+
+    // The window the user last worked in.
+    TForm *lastActiveForm() const { return m_lastActive; }
+    void noteActiveForm(TForm *form) { m_lastActive = form; }
+
+    static QString titleFromFileName(const QString &path);
+
+private:
+    enum class ShowRequest
+    {
+        Normal,
+        Minimized,
+        Maximized
+    };
+
+    void adoptForm(std::unique_ptr<TForm> form);
+    void watchTerminationSignals();
+
+    int m_argc = 0;
+    std::vector<char *> m_argv;
+    ShowRequest m_showRequest = ShowRequest::Normal;
+    std::unique_ptr<QApplication> m_qt;
+    std::vector<std::unique_ptr<TForm>> m_forms;
+    TForm *m_mainForm = nullptr;
+    TForm *m_lastActive = nullptr;
+    QString m_title;
+    bool m_terminated = false;
+    QSocketNotifier *m_signalNotifier = nullptr;
+};
+
+extern TApplication *Application;

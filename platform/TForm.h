@@ -1,0 +1,92 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QColor>
+#include <QRect>
+#include <QWidget>
+
+#include <vector>
+
+class QScrollArea;
+
+// Declares a control field of a form class: a pointer that the form loader
+// fills with the control of the same name from the form definition. The
+// loader refuses a definition that leaves a declared field unfilled.
+#define TFIELD(Type, Name)                                                                         \
+    Q_PROPERTY(Type *Name MEMBER Name)                                                             \
+public:                                                                                            \
+    Type *Name = nullptr;
+
+class TForm;
+
+namespace platform {
+class FormBuilder;
+}
+
+// A top-level window whose controls come from its form definition. The
+// application object creates each one once and keeps it until exit; hiding
+// a window keeps its position, size, field contents and focused control.
+class TForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TForm();
+    ~TForm() override;
+
+    // The settings of the form definition that describe the window itself.
+    struct Design
+    {
+        // Outer position and size: frame and caption bar included.
+        QRect bounds{0, 0, 320, 240};
+        QString caption;
+        QColor colour;
+        QColor fontColour;
+        QString fontName = QStringLiteral("MS Sans Serif");
+        int fontHeight = -11;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strikeOut = false;
+        int pixelsPerInch = 96;
+        int textHeight = 13;
+        bool visible = false;
+    };
+
+    void Show();
+    void Hide();
+    // The window's own close request: on the main window it ends the
+    // program, on any other it hides the window.
+    void Close();
+    bool Visible() const { return isVisible(); }
+
+    // Moves the focus to the next (or previous) tab stop after the given
+    // control, wrapping around at either end. Returns false if there is none.
+    bool SelectNext(QWidget *current, bool forward);
+
+    const Design &design() const { return m_design; }
+    // The controls that take the focus, in tab order.
+    const std::vector<QWidget *> &tabStops() const { return m_tabStops; }
+
+    // Used by the application object when it runs the main window.
+    void showForStart(Qt::WindowState state);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class platform::FormBuilder;
+    friend Design &designOf(TForm &form) { return form.m_design; }
+
+    void placeAsDesigned();
+    void moveToMonitorOfLastActiveForm();
+    void bringForward();
+
+    Design m_design;
+    QScrollArea *m_scrollArea = nullptr;
+    std::vector<QWidget *> m_tabStops;
+    bool m_placed = false;
+};

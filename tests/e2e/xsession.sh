@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# Runs one command inside a private, throw-away X desktop: its own Xvfb
+# server on a free display, protected by a fresh cookie, with openbox as the
+# window manager. Everything is torn down again when the command ends, so
+# several copies can run side by side (ctest -j) without seeing each other.
+#
+# Usage: xsession.sh [--dpi N] [--xinerama] -- COMMAND [ARGS...]
+#
+#   --dpi N      publish Xft.dpi: N in the root window's RESOURCE_MANAGER
+#                (what toolkits such as Qt read as the logical DPI) and make
+#                the server report the same physical resolution
+#   --xinerama   two 1280x1024 monitors side by side (one 2560x1024 screen,
+#                reported through RandR and Xinerama as two heads) instead of
+#                a single 1280x1024 monitor
+#
+# The command runs with DISPLAY and XAUTHORITY exported and WAYLAND_DISPLAY
+# removed, so it can only talk to this server. Its exit status becomes ours.
+# If the desktop itself cannot be brought up we exit with 125, for a usage
+# error with 2, and when interrupted with 128 + the signal number.
+#
+# XSESSION_TIMEOUT (seconds, default 10) bounds each start-up wait.
+
+set -euo pipefail
+
+readonly prog=${0##*/}
+readonly setup_failure=125
+timeout_s=${XSESSION_TIMEOUT:-10}
+
+usage() {
+    echo "usage: $prog [--dpi N] [--xinerama] -- COMMAND [ARGS...]" >&2
+    exit 2
+}
+
+die() {
+    echo "$prog: $*" >&2
+    exit "$setup_failure"
+}
+
+dpi=
+xinerama=0
+while (($#)); do
+    case $1 in
+        --dpi)
+            (($# >= 2)) || usage
+            dpi=$2
+            shift 2
+            ;;
+        --dpi=*)
+            dpi=${1#--dpi=}
+            shift
+            ;;
+        --xinerama)
+            xinerama=1
+            shift
+            ;;
+        --)
+            shift
+            break
+            ;;
+        -h | --help)
+            usage
+            ;;
+        *)
+            echo "$prog: unknown option '$1' (put the command after --)" >&2
+            usage
+            ;;
+    esac
+done
+(($#)) || usage
+if [[ -n $dpi && ! $dpi =~ ^[1-9][0-9]*$ ]]; then
+    echo "$prog: --dpi needs a positive whole number, got '$dpi'" >&2
+    usage
+fi
+[[ $timeout_s =~ ^[1-9][0-9]*$ ]] || die "XSESSION_TIMEOUT must be a positive whole number of seconds"
+
+tools=(Xvfb openbox xauth xprop od ps)
+((xinerama)) && tools+=(xrandr)
+for tool in "${tools[@]}"; do
+    command -v "$tool" >/dev/null || die "required program '$tool' is not installed"
+done
+
+# If this script is killed outright (SIGKILL) its traps never run; asking the
+# kernel to signal our helpers when their parent dies keeps them from
+# outliving us. setpriv is optional: without it only that corner case is lost.
+orphan_guard=()
+if command -v setpriv >/dev/null && setpriv --pdeathsig TERM true 2>/dev/null; then
+    orphan_guard=(setpriv --pdeathsig TERM)
+fi
+
+workdir=$(mktemp -d -t xsession.XXXXXXXX)
+xvfb_pid=
+wm_pid=
+cmd_pid=
+
+# "kill -0" alone would keep seeing a child that has exited but not been
+# reaped yet, so zombies count as stopped.
+is_running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ $state != Z* ]]
+}
+
+# shellcheck disable=SC2317  # only reached through the traps below
+# Asks a process to stop, gives it a few seconds, then insists.
+stop_process() {
+    local pid=$1 i
+    [[ -n $pid ]] || return 0
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do
+        is_running "$pid" || break
+        sleep 0.05
+    done
+    if is_running "$pid"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# shellcheck disable=SC2317
+cleanup() {
+    local rc=$?
+    trap - EXIT INT TERM HUP
+    # Stop in reverse order of start: the command and the window manager are
+    # clients of the server, so they go first.
+    stop_process "$cmd_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
+    rm -rf -- "$workdir"
+    exit "$rc"
+}
+
+# shellcheck disable=SC2317
+on_signal() {
+    echo "$prog: interrupted by SIG$1, shutting the X session down" >&2
+    exit $((128 + $(kill -l "$1")))
+}
+
+trap cleanup EXIT
+trap 'on_signal INT' INT
+trap 'on_signal TERM' TERM
+trap 'on_signal HUP' HUP
+
+show_log() {
+    if [[ -s $1 ]]; then
+        echo "--- last lines of $2 output ---" >&2
+        tail -n 20 -- "$1" >&2
+    fi
+}
+
+# The server learns the cookie from its own authority file. Its display number
+# is not known yet, and the server does not care which display an entry names,
+# so a placeholder is used there; the client file gets the real one below.
+cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+[[ ${#cookie} -eq 32 ]] || die "could not generate an X authorization cookie"
+server_auth=$workdir/server.xauth
+client_auth=$workdir/client.xauth
+# xauth complains about files that do not exist yet; empty ones are valid.
+: >"$server_auth"
+: >"$client_auth"
+xauth -q -f "$server_auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" ||
+    die "could not write the server authority file"
+
+# Two monitors are made by cutting one wide screen into two RandR monitors
+# (see below). The obvious "+xinerama -screen 0 ... -screen 1 ..." does not
+# work with Xvfb: it cannot place its screens, so both heads sit at 0,0, and
+# Qt, which prefers RandR monitors, would see one screen anyway.
+if ((xinerama)); then
+    screen_size=2560x1024x24
+else
+    screen_size=1280x1024x24
+fi
+# The physical size the server reports follows the requested DPI, and the
+# conventional 96 otherwise, so millimetre sizes can be derived below.
+server_dpi=${dpi:-96}
+
+# -displayfd lets the server pick a free display itself and tell us its number
+# once it accepts connections, so parallel runs never race for a number.
+# -noreset keeps root window properties such as RESOURCE_MANAGER alive even if
+# every client disconnects for a moment.
+display_file=$workdir/display
+xvfb_log=$workdir/xvfb.log
+: >"$display_file"
+"${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$screen_size" -dpi "$server_dpi" \
+    -nolisten tcp -noreset -auth "$server_auth" \
+    3>"$display_file" </dev/null >"$xvfb_log" 2>&1 &
+xvfb_pid=$!
+
+display=
+started=$SECONDS
+while :; do
+    # The number is followed by a newline; read only succeeds on a complete
+    # line, so a half-written number is never used.
+    if read -r display <"$display_file" && [[ $display =~ ^[0-9]+$ ]]; then
+        break
+    fi
+    display=
+    if ! is_running "$xvfb_pid"; then
+        show_log "$xvfb_log" Xvfb
+        die "Xvfb exited before it was ready"
+    fi
+    if ((SECONDS - started > timeout_s)); then
+        show_log "$xvfb_log" Xvfb
+        die "Xvfb did not report a display within ${timeout_s}s"
+    fi
+    sleep 0.05
+done
+xauth -q -f "$client_auth" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie" ||
+    die "could not write the client authority file"
+export DISPLAY=:$display
+export XAUTHORITY=$client_auth
+unset WAYLAND_DISPLAY SESSION_MANAGER
+
+# Left and right halves become monitors. The server answers Xinerama queries
+# from RandR monitors, so openbox and Qt both see two 1280x1024 heads side
+# by side. This has to happen before the window manager starts, because it
+# reads the head layout only once.
+if ((xinerama)); then
+    mm_w=$(((1280 * 254 + server_dpi * 5) / (server_dpi * 10)))
+    mm_h=$(((1024 * 254 + server_dpi * 5) / (server_dpi * 10)))
+    if ! xrandr --setmonitor xsession-left "1280/${mm_w}x1024/${mm_h}+0+0" screen >/dev/null ||
+        ! xrandr --setmonitor xsession-right "1280/${mm_w}x1024/${mm_h}+1280+0" none >/dev/null; then
+        die "could not split the screen into two monitors with xrandr"
+    fi
+fi
+
+# A private configuration keeps the user's own openbox settings out of the
+# tests and makes focus deterministic: new windows get it, the pointer never
+# moves it.
+mkdir -p "$workdir/config/openbox"
+cat >"$workdir/config/openbox/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus>
+    <focusNew>yes</focusNew>
+    <followMouse>no</followMouse>
+  </focus>
+  <placement>
+    <policy>Smart</policy>
+  </placement>
+  <desktops>
+    <number>1</number>
+  </desktops>
+</openbox_config>
+EOF
+
+wm_log=$workdir/openbox.log
+XDG_CONFIG_HOME=$workdir/config XDG_CACHE_HOME=$workdir/cache \
+    "${orphan_guard[@]}" openbox --sm-disable \
+    --config-file "$workdir/config/openbox/rc.xml" \
+    </dev/null >"$wm_log" 2>&1 &
+wm_pid=$!
+
+# An EWMH window manager announces itself with _NET_SUPPORTING_WM_CHECK on the
+# root window once it has taken over the screen.
+started=$SECONDS
+until [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]; do
+    if ! is_running "$wm_pid"; then
+        show_log "$wm_log" openbox
+        die "openbox exited before it managed the screen"
+    fi
+    if ((SECONDS - started > timeout_s)); then
+        show_log "$wm_log" openbox
+        die "openbox did not set _NET_SUPPORTING_WM_CHECK within ${timeout_s}s"
+    fi
+    sleep 0.05
+done
+
+if [[ -n $dpi ]]; then
+    # Resource lines end in a newline, as xrdb writes them; command
+    # substitution would strip it, so it is added back outside.
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s' "$dpi")"$'\n' ||
+        die "could not set Xft.dpi in RESOURCE_MANAGER"
+fi
+
+# The command runs in the background so that a signal reaches our trap at
+# once instead of after the command finishes; an explicit <&0 keeps the
+# caller's standard input, which background jobs would otherwise lose.
+rc=0
+"$@" <&0 &
+cmd_pid=$!
+wait "$cmd_pid" || rc=$?
+cmd_pid=
+exit "$rc"

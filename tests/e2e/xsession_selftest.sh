@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Checks that xsession.sh really provides what the end-to-end tests rely on:
+# a reachable server with a window manager, the optional DPI and two-monitor
+# set-ups, the command's exit status, and a complete tear-down afterwards.
+# Each case runs a small shell script inside a session; that script prints
+# what went wrong and exits non-zero, and the case fails on any surprise.
+
+# The case scripts are in single quotes on purpose: the shell inside the
+# session expands them, not this one.
+# shellcheck disable=SC2016
+
+set -uo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+harness=$here/xsession.sh
+scratch=$(mktemp -d -t xsession-selftest.XXXXXXXX)
+trap 'rm -rf -- "$scratch"' EXIT
+
+passed=0
+failed=0
+
+# run_case NAME EXPECTED_STATUS HARNESS_OPTIONS... -- SCRIPT
+# The script gets the scratch directory as $1.
+run_case() {
+    local name=$1 expected=$2 rc=0
+    shift 2
+    local opts=()
+    while [[ $1 != -- ]]; do
+        opts+=("$1")
+        shift
+    done
+    local script=$2
+    "$harness" "${opts[@]}" -- sh -c "$script" sh "$scratch" >"$scratch/out" 2>&1 || rc=$?
+    if ((rc == expected)); then
+        passed=$((passed + 1))
+        echo "PASS: $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name (exit status $rc, expected $expected)"
+        sed 's/^/    /' "$scratch/out"
+    fi
+}
+
+fail_case() {
+    failed=$((failed + 1))
+    echo "FAIL: $1"
+}
+
+# The Xft.dpi line must be absent by default, or the --dpi case would prove
+# nothing.
+run_case "desktop is up: DISPLAY, server, window manager" 0 -- '
+    [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set"; exit 1; }
+    [ -n "${XAUTHORITY:-}" ] || { echo "XAUTHORITY is not set"; exit 1; }
+    xdpyinfo >/dev/null || { echo "xdpyinfo cannot reach $DISPLAY"; exit 1; }
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" ||
+        { echo "no _NET_SUPPORTING_WM_CHECK on the root window"; exit 1; }
+    if xrdb -query | grep -q "^Xft\.dpi:"; then
+        echo "Xft.dpi is set although --dpi was not given"; exit 1
+    fi
+    xdpyinfo | grep -q "dimensions: *1280x1024 pixels" ||
+        { echo "screen is not 1280x1024"; exit 1; }
+'
+
+run_case "--dpi 144 publishes Xft.dpi in RESOURCE_MANAGER" 0 --dpi 144 -- '
+    expected=$(printf "Xft.dpi:\t144")
+    xrdb -query | grep -qxF "$expected" ||
+        { echo "RESOURCE_MANAGER lacks Xft.dpi 144:"; xrdb -query; exit 1; }
+'
+
+run_case "--xinerama gives two heads side by side" 0 --xinerama -- '
+    heads=$(xdpyinfo -ext XINERAMA | grep "head #")
+    printf "%s\n" "$heads" | grep -q "head #0: 1280x1024 @ 0,0" &&
+        printf "%s\n" "$heads" | grep -q "head #1: 1280x1024 @ 1280,0" &&
+        [ "$(printf "%s\n" "$heads" | wc -l)" -eq 2 ] ||
+        { echo "unexpected Xinerama heads:"; printf "%s\n" "$heads"; exit 1; }
+'
+
+run_case "the command's exit status is passed on" 7 -- 'exit 7'
+
+# Tear-down: inside, keep a copy of the cookie and prove it opens the server;
+# afterwards the same cookie must no longer reach anything, and the session's
+# private directory must be gone.
+run_case "session details can be recorded" 0 -- '
+    out=$1
+    echo "${DISPLAY#:}" >"$out/display"
+    dirname "$XAUTHORITY" >"$out/tmpdir"
+    xauth -f "$XAUTHORITY" extract "$out/cookie" "$DISPLAY" &&
+        XAUTHORITY=$out/cookie xdpyinfo >/dev/null ||
+        { echo "a copied cookie does not open the server"; exit 1; }
+'
+if [[ -s $scratch/display && -s $scratch/cookie ]]; then
+    display=$(<"$scratch/display")
+    if XAUTHORITY=$scratch/cookie xdpyinfo -display ":$display" >/dev/null 2>&1; then
+        fail_case "server :$display still answers after xsession.sh returned"
+    else
+        passed=$((passed + 1))
+        echo "PASS: server :$display is gone afterwards"
+    fi
+    tmpdir=$(<"$scratch/tmpdir")
+    if [[ -e $tmpdir ]]; then
+        fail_case "temporary directory $tmpdir was left behind"
+    else
+        passed=$((passed + 1))
+        echo "PASS: temporary directory is removed"
+    fi
+else
+    fail_case "tear-down could not be checked: no session details were recorded"
+fi
+
+echo "xsession selftest: $passed passed, $failed failed"
+((failed == 0))
