@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the program and its tests in build/ (or $BUILD_DIR),
+# passing any arguments on to CMake's configure step.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the program needs, from
+# Debian's packages. Does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+    # building
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+    libgtest-dev libbenchmark-dev clang-format
+    # running: the fonts closest to the windows' design font
+    fonts-liberation fonts-dejavu-core
+    # testing at a real desktop
+    xvfb openbox xauth xdotool x11-utils x11-xserver-utils wmctrl python3
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

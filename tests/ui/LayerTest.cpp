@@ -1,0 +1,318 @@
+// The layer's windows and controls, one window per case: keys, focus, the
+// message box, the closing rules and the handling of a failing handler.
+// ctest runs every case in a process of its own, so each starts afresh.
+
+#include "LayerForm.h"
+#include "TApplication.h"
+#include "UiTest.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using uitest::Notice;
+using uitest::press;
+
+class LayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->CreateForm(form);
+        Application->CreateForm(second);
+        form->Show();
+        ASSERT_TRUE(uitest::waitActive(form));
+    }
+
+    QWidget *focused() const { return QApplication::focusWidget(); }
+
+    TLayerForm *form = nullptr;
+    TLayerForm *second = nullptr;
+};
+
+struct KeyCase
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int clicks;
+};
+
+void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.name; }
+
+class ButtonKeyTest : public LayerTest, public ::testing::WithParamInterface<KeyCase>
+{};
+
+TEST_P(ButtonKeyTest, PressesTheFocusedButtonOnlyWithTheRightKeys)
+{
+    ASSERT_EQ(focused(), form->Button1);
+    press(form, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(form->clicks, GetParam().clicks);
+    if (GetParam().clicks) {
+        EXPECT_EQ(form->lastSender, form->Button1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ButtonKeyTest,
+    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, 1},
+                      KeyCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, 1},
+                      KeyCase{"ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, 0},
+                      KeyCase{"CtrlReturn", Qt::Key_Return, Qt::ControlModifier, 0},
+                      KeyCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, 0},
+                      KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LayerTest, TabAndShiftTabFollowTheTabOrderAndWrapAround)
+{
+    const std::vector<QWidget *> order{form->Button1, form->Edit1, form->Memo1, form->Button2};
+    for (size_t i = 1; i <= order.size(); ++i) {
+        press(form, Qt::Key_Tab);
+        EXPECT_EQ(focused(), order[i % order.size()]) << "after " << i << " Tab";
+    }
+    for (size_t i = 1; i <= order.size(); ++i) {
+        press(form, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), order[(order.size() * 2 - i) % order.size()]) << "after " << i << " Shift+Tab";
+    }
+}
+
+TEST_F(LayerTest, ArrowKeysOnAButtonMoveThroughTheTabStopsWrapping)
+{
+    press(form, Qt::Key_Down);
+    EXPECT_EQ(focused(), form->Edit1);
+    form->Button1->setFocus();
+    press(form, Qt::Key_Left);
+    EXPECT_EQ(focused(), form->Button2);
+    press(form, Qt::Key_Right);
+    EXPECT_EQ(focused(), form->Button1);
+    form->Button2->setFocus();
+    press(form, Qt::Key_Up);
+    EXPECT_EQ(focused(), form->Memo1);
+    // In a text field the arrows move the caret instead.
+    press(form, Qt::Key_Up);
+    EXPECT_EQ(focused(), form->Memo1);
+}
+
+TEST_F(LayerTest, TheFocusedButtonIsDrawnAsTheDefaultButton)
+{
+    EXPECT_TRUE(form->Button1->isDefault());
+    EXPECT_FALSE(form->Button2->isDefault());
+    form->Button2->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(form->Button1->isDefault());
+    EXPECT_TRUE(form->Button2->isDefault());
+}
+
+TEST_F(LayerTest, EditSelectsItsTextWhenEnteredByKeyboardButNotByMouse)
+{
+    form->Edit1->setText(QStringLiteral("Иванов"));
+    press(form, Qt::Key_Tab);
+    ASSERT_EQ(focused(), form->Edit1);
+    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("Иванов"));
+
+    form->Button1->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(form->Edit1->hasSelectedText());
+    QTest::mouseClick(form->Edit1, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(focused(), form->Edit1);
+    EXPECT_FALSE(form->Edit1->hasSelectedText());
+}
+
+TEST_F(LayerTest, EnterInAnEditClicksNothing)
+{
+    form->Edit1->setFocus(Qt::TabFocusReason);
+    press(form, Qt::Key_Return);
+    EXPECT_EQ(form->clicks, 0);
+    EXPECT_EQ(focused(), form->Edit1);
+}
+
+TEST_F(LayerTest, EditHasNoLengthLimit)
+{
+    const QString longText(100000, u'я');
+    form->Edit1->setText(longText);
+    EXPECT_EQ(form->Edit1->text().size(), 100000);
+    form->Edit1->setFocus(Qt::TabFocusReason);
+    form->Edit1->end(false);
+    uitest::type(QStringLiteral("ab"));
+    EXPECT_EQ(form->Edit1->text().size(), 100002);
+}
+
+TEST_F(LayerTest, MemoTakesEnterAsANewLineAndLetsTabLeave)
+{
+    form->Memo1->setFocus(Qt::TabFocusReason);
+    uitest::type(QStringLiteral("one"));
+    press(form, Qt::Key_Return);
+    uitest::type(QStringLiteral("two"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(form->clicks, 0);
+    EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    press(form, Qt::Key_Tab);
+    EXPECT_EQ(focused(), form->Button2);
+}
+
+TEST_F(LayerTest, LabelShowsItsCaptionAsWrittenAndNeverTakesTheFocus)
+{
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("Имя & фамилия:"));
+    EXPECT_EQ(form->Label1->buddy(), nullptr);
+    EXPECT_EQ(form->Label1->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(form->Label1->autoFillBackground());
+    EXPECT_EQ(form->Label1->width(),
+              QFontMetrics(form->Label1->font()).horizontalAdvance(form->Label1->text()));
+    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    EXPECT_EQ(focused(), form->Button1);
+}
+
+TEST_F(LayerTest, WindowTakesItsOuterGeometryAndCaptionFromTheDefinition)
+{
+    EXPECT_EQ(form->frameGeometry(), QRect(100, 80, 300, 260));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Проверка & слоя"));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(LayerTest, AWindowSmallerThanItsControlsScrolls)
+{
+    auto *scrollArea = form->findChild<QScrollArea *>();
+    ASSERT_NE(scrollArea, nullptr);
+    const QRect buttonGeometry = form->Button1->geometry();
+    EXPECT_FALSE(scrollArea->verticalScrollBar()->isVisible());
+    form->resize(120, 100);
+    QTest::qWait(20);
+    EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(scrollArea->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form->Button1->geometry(), buttonGeometry);
+    // Tabbing to a control out of sight scrolls it into view.
+    form->Memo1->setFocus(Qt::TabFocusReason);
+    press(form, Qt::Key_Tab);
+    press(form, Qt::Key_Tab);
+    ASSERT_EQ(focused(), form->Button1);
+    EXPECT_GT(scrollArea->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(LayerTest, AWindowShownAgainReturnsTheFocusToTheControlLastUsed)
+{
+    press(form, Qt::Key_Tab);
+    press(form, Qt::Key_Tab);
+    ASSERT_EQ(focused(), form->Memo1);
+    form->Hide();
+    second->Show();
+    ASSERT_TRUE(uitest::waitActive(second));
+    EXPECT_EQ(focused(), second->Button1);
+    second->Hide();
+    form->Show();
+    ASSERT_TRUE(uitest::waitActive(form));
+    EXPECT_EQ(focused(), form->Memo1);
+}
+
+TEST_F(LayerTest, MessageBoxIsModalWithOneOkButtonAndReturnsFocus)
+{
+    ASSERT_EQ(focused(), form->Button1);
+    Notice notice;
+    int clicksWhileUp = -1;
+    uitest::answerNextNotice(notice, Qt::Key_Return, [&](QMessageBox *) {
+        press(form, Qt::Key_Space);
+        press(form, Qt::Key_Tab);
+        clicksWhileUp = form->clicks;
+    });
+    const int result = Application->MessageBox("Текст уведомления", " ", 0);
+    EXPECT_TRUE(notice.seen);
+    EXPECT_EQ(notice.title, QStringLiteral(" "));
+    EXPECT_EQ(notice.text, QStringLiteral("Текст уведомления"));
+    EXPECT_EQ(notice.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(notice.buttons.size(), 1);
+    EXPECT_EQ(notice.owner, form);
+    EXPECT_EQ(clicksWhileUp, 0);
+    EXPECT_EQ(result, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(focused(), form->Button1);
+}
+
+TEST_F(LayerTest, MessageBoxFlagsChooseButtonsIconAndResult)
+{
+    struct Case
+    {
+        int flags;
+        Qt::Key key;
+        int buttons;
+        QMessageBox::Icon icon;
+        int result;
+    };
+    const Case cases[] = {
+        {0x00, Qt::Key_Escape, 1, QMessageBox::NoIcon, 1},
+        {0x01, Qt::Key_Escape, 2, QMessageBox::NoIcon, 2},
+        {0x24, Qt::Key_Return, 2, QMessageBox::Question, 6},
+        {0x30, Qt::Key_Return, 1, QMessageBox::Warning, 1},
+        {0x42, Qt::Key_Return, 3, QMessageBox::Information, 3},
+    };
+    for (const Case &c : cases) {
+        Notice notice;
+        uitest::answerNextNotice(notice, c.key);
+        EXPECT_EQ(Application->MessageBox("?", "Вопрос", c.flags), c.result) << c.flags;
+        EXPECT_EQ(notice.buttons.size(), c.buttons) << c.flags;
+        EXPECT_EQ(notice.icon, c.icon) << c.flags;
+    }
+}
+
+TEST_F(LayerTest, AFailingHandlerIsReportedAndTheProgramGoesOn)
+{
+    form->Button2->setFocus(Qt::TabFocusReason);
+    Notice notice;
+    uitest::answerNextNotice(notice);
+    press(form, Qt::Key_Return);
+    EXPECT_TRUE(notice.seen);
+    EXPECT_EQ(notice.icon, QMessageBox::Critical);
+    EXPECT_EQ(notice.title, Application->Title());
+    EXPECT_EQ(notice.text, QStringLiteral("Сбой в обработчике"));
+    EXPECT_EQ(notice.buttons.size(), 1);
+    EXPECT_FALSE(Application->Terminated());
+    ASSERT_TRUE(uitest::waitActive(form));
+    form->Button1->setFocus(Qt::TabFocusReason);
+    press(form, Qt::Key_Return);
+    EXPECT_EQ(form->clicks, 1);
+}
+
+TEST_F(LayerTest, CloseHidesASecondaryWindowAndEndsTheProgramOnTheMainOne)
+{
+    second->Show();
+    second->Close();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(Application->Terminated());
+    second->Close();
+    EXPECT_FALSE(Application->Terminated());
+    form->Close();
+    EXPECT_TRUE(Application->Terminated());
+    // Windows live until the application object goes.
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(LayerTest, ACloseRequestFromOutsideOnAnyWindowEndsTheProgram)
+{
+    form->Hide();
+    second->Show();
+    ASSERT_TRUE(uitest::waitActive(second));
+    second->windowHandle()->close();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(second->isVisible());
+}
+
+struct TitleCase
+{
+    const char *path;
+    const char *title;
+};
+
+TEST(TitleTest, TitleIsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase)
+{
+    const TitleCase cases[] = {
+        {"/usr/bin/enrolment", "enrolment"},
+        {"/opt/Enrolment.bin", "Enrolment"},
+        {"ENROL.EXE", "Enrol"},
+        {"/srv/a.b.c", "a"},
+        {"/home/u/ПРИЁМ.x", "Приём"},
+        {"/tmp/.hidden", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TApplication::titleFromFileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.title))
+            << c.path;
+}

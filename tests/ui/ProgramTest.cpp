@@ -1,0 +1,307 @@
+// The program's three windows in-process: the hand-over between them, the
+// notices, focus and the closing rules, as a person at the keyboard and
+// mouse meets them. ctest runs every case in a process of its own.
+
+#include "TApplication.h"
+#include "UiTest.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <gtest/gtest.h>
+
+using uitest::Notice;
+using uitest::press;
+
+namespace {
+
+const QString GroupsNotice = QStringLiteral("Формируются студенческие группы в файл ...");
+const QString HeadNotice = QStringLiteral("Создаётся приказ о назанчении старосты ");
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+std::vector<TForm *> visibleForms()
+{
+    std::vector<TForm *> visible;
+    for (TForm *form : std::initializer_list<TForm *>{Form1, Form2, Form3})
+        if (form->isVisible())
+            visible.push_back(form);
+    return visible;
+}
+
+} // namespace
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+        Application->CreateForm(Form3);
+        ASSERT_TRUE(visibleForms().empty());
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    }
+
+    // Hidden windows activate nothing on the offscreen platform; at a real
+    // desktop the window manager does it, so the tests do it here.
+    static void settle(TForm *expectedActive) { ASSERT_TRUE(uitest::waitActive(expectedActive)); }
+};
+
+TEST_F(ProgramTest, TheRoadOfOneTypicalUse)
+{
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1});
+    EXPECT_EQ(Application->MainForm(), Form1);
+    EXPECT_EQ(focused(), Form1->Button1);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+    settle(Form2);
+    EXPECT_EQ(focused(), Form2->Button1);
+
+    press(Form2, Qt::Key_Tab);
+    uitest::type(QStringLiteral("очная"));
+    press(Form2, Qt::Key_Tab);
+    uitest::type(QStringLiteral("английский"));
+    press(Form2, Qt::Key_Tab);
+    ASSERT_EQ(focused(), Form2->Button2);
+
+    Notice notice;
+    uitest::answerNextNotice(notice);
+    press(Form2, Qt::Key_Return);
+    EXPECT_TRUE(notice.seen);
+    EXPECT_EQ(notice.text, GroupsNotice);
+    EXPECT_EQ(notice.title, QStringLiteral(" "));
+    EXPECT_EQ(notice.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(notice.buttons.size(), 1);
+    EXPECT_EQ(notice.owner, Form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+    EXPECT_EQ(focused(), Form2->Button2);
+    EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("очная"));
+    EXPECT_EQ(Form2->Memo1->toPlainText(), QStringLiteral("английский"));
+
+    QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1});
+    EXPECT_FALSE(Application->Terminated());
+    settle(Form1);
+    EXPECT_EQ(focused(), Form1->Button1);
+
+    press(Form1, Qt::Key_Return);
+    settle(Form2);
+    EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("очная"));
+    EXPECT_EQ(Form2->Memo1->toPlainText(), QStringLiteral("английский"));
+    EXPECT_EQ(focused(), Form2->Button1);
+}
+
+
+// Both task windows share their behaviour; the table gives what differs.
+struct Task
+{
+    const char *name;
+    TForm *(*window)();
+    QPushButton *(*menuButton)();
+    QPushButton *(*openButton)();
+    QPushButton *(*actionButton)();
+    std::vector<QWidget *> (*tabOrder)();
+    QString notice;
+};
+
+const Task Tasks[] = {
+    {"Groups", [] { return static_cast<TForm *>(Form2); },
+     [] { return static_cast<QPushButton *>(Form2->Button1); },
+     [] { return static_cast<QPushButton *>(Form1->Button1); },
+     [] { return static_cast<QPushButton *>(Form2->Button2); },
+     [] { return std::vector<QWidget *>{Form2->Button1, Form2->Edit1, Form2->Memo1, Form2->Button2}; },
+     GroupsNotice},
+    {"Heads", [] { return static_cast<TForm *>(Form3); },
+     [] { return static_cast<QPushButton *>(Form3->Button1); },
+     [] { return static_cast<QPushButton *>(Form1->Button2); },
+     [] { return static_cast<QPushButton *>(Form3->Button2); },
+     [] { return std::vector<QWidget *>{Form3->Button1, Form3->Edit1, Form3->Button2, Form3->Edit2}; },
+     HeadNotice},
+};
+
+void PrintTo(const Task &task, std::ostream *out) { *out << task.name; }
+
+class TaskTest : public ProgramTest, public ::testing::WithParamInterface<Task>
+{
+protected:
+    TForm *open()
+    {
+        QTest::mouseClick(GetParam().openButton(), Qt::LeftButton);
+        TForm *window = GetParam().window();
+        EXPECT_EQ(visibleForms(), std::vector<TForm *>{window});
+        settle(window);
+        return window;
+    }
+};
+
+TEST_P(TaskTest, FirstFocusIsOnMainMenuSoEnterGoesStraightBack)
+{
+    TForm *window = open();
+    EXPECT_EQ(focused(), GetParam().menuButton());
+    press(window, Qt::Key_Return);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1});
+    settle(Form1);
+    EXPECT_EQ(focused(), GetParam().openButton());
+}
+
+TEST_P(TaskTest, TabVisitsTheControlsInTabOrderAndWraps)
+{
+    TForm *window = open();
+    const auto order = GetParam().tabOrder();
+    for (size_t i = 1; i <= order.size(); ++i) {
+        press(window, Qt::Key_Tab);
+        EXPECT_EQ(focused(), order[i % order.size()]) << "after " << i << " Tab";
+    }
+}
+
+TEST_P(TaskTest, TheNoticeIsTheSameWhateverTheFieldsHold)
+{
+    TForm *window = open();
+    for (const QString &typed : {QString(), QStringLiteral("Петров Пётр Петрович")}) {
+        auto *field = static_cast<QLineEdit *>(GetParam().tabOrder()[1]);
+        field->setText(typed);
+        GetParam().actionButton()->setFocus(Qt::TabFocusReason);
+        Notice notice;
+        uitest::answerNextNotice(notice, Qt::Key_Return, [&](QMessageBox *) {
+            // The window underneath takes no input while the notice is up.
+            press(window, Qt::Key_Tab);
+        });
+        press(window, Qt::Key_Space);
+        EXPECT_TRUE(notice.seen);
+        EXPECT_EQ(notice.text, GetParam().notice);
+        EXPECT_EQ(notice.title, QStringLiteral(" "));
+        EXPECT_EQ(notice.buttons.size(), 1);
+        EXPECT_EQ(field->text(), typed);
+        EXPECT_TRUE(visibleForms() == std::vector<TForm *>{window});
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(focused(), GetParam().actionButton());
+    }
+}
+
+TEST_P(TaskTest, TypedTextSurvivesTheRoundTripThroughTheMainMenu)
+{
+    TForm *window = open();
+    press(window, Qt::Key_Tab);
+    uitest::type(QStringLiteral("Сидорова"));
+    QTest::mouseClick(GetParam().menuButton(), Qt::LeftButton);
+    settle(Form1);
+    open();
+    EXPECT_EQ(static_cast<QLineEdit *>(GetParam().tabOrder()[1])->text(), QStringLiteral("Сидорова"));
+    // The button used to leave the window still has the focus.
+    EXPECT_EQ(focused(), GetParam().menuButton());
+}
+
+TEST_P(TaskTest, ACloseRequestFromOutsideEndsTheProgram)
+{
+    TForm *window = open();
+    window->windowHandle()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, TaskTest, ::testing::ValuesIn(Tasks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, MainMenuButtonsAnswerEnterAndSpaceButNotModifiedEnter)
+{
+    for (const auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
+        press(Form1, Qt::Key_Return, modifier);
+        EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1}) << modifier;
+    }
+    press(Form1, Qt::Key_Space);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+}
+
+TEST_F(ProgramTest, TabAndArrowsMoveBetweenTheTwoMainMenuButtons)
+{
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        press(Form1, key);
+        EXPECT_EQ(focused(), Form1->Button2) << key;
+        press(Form1, key);
+        EXPECT_EQ(focused(), Form1->Button1) << key;
+    }
+}
+
+TEST_F(ProgramTest, TheMainMenuComesBackWhereTheUserLeftIt)
+{
+    Form1->move(40, 50);
+    Form1->resize(450, 260);
+    const QRect moved = Form1->frameGeometry();
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    settle(Form3);
+    QTest::mouseClick(Form3->Button1, Qt::LeftButton);
+    settle(Form1);
+    EXPECT_EQ(Form1->frameGeometry(), moved);
+    EXPECT_EQ(focused(), Form1->Button2);
+}
+
+TEST_F(ProgramTest, EnterInTheLanguageFieldStartsANewLineInsideIt)
+{
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    settle(Form2);
+    Form2->Memo1->setFocus(Qt::TabFocusReason);
+    uitest::type(QStringLiteral("немецкий"));
+    press(Form2, Qt::Key_Return);
+    uitest::type(QStringLiteral("французский"));
+    EXPECT_EQ(Form2->Memo1->toPlainText(), QStringLiteral("немецкий\nфранцузский"));
+    EXPECT_EQ(Form2->Memo1->height(), 25);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+}
+
+TEST_F(ProgramTest, ClosingTheMainMenuEndsTheProgram)
+{
+    Form1->windowHandle()->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+struct WindowCase
+{
+    TForm *(*window)();
+    QRect outer;
+    const char *caption;
+    std::vector<std::pair<QWidget *, const char *>> (*texts)();
+};
+
+TEST_F(ProgramTest, EachWindowHasItsCaptionPlaceSizeAndTexts)
+{
+    auto text = [](QWidget *w) {
+        if (auto *button = qobject_cast<QPushButton *>(w))
+            return button->text();
+        return qobject_cast<QLabel *>(w)->text();
+    };
+    const WindowCase cases[] = {
+        {[] { return static_cast<TForm *>(Form1); }, {367, 311, 400, 211},
+         "Перевод абитуриентов в студенты 1-го курса",
+         [] {
+             return std::vector<std::pair<QWidget *, const char *>>{
+                 {Form1->Button1, "Сформировать студенческие группы"},
+                 {Form1->Button2, "Назначить старост"}};
+         }},
+        {[] { return static_cast<TForm *>(Form2); }, {318, 226, 390, 291},
+         "Сформировать списки студенческих групп",
+         [] {
+             return std::vector<std::pair<QWidget *, const char *>>{
+                 {Form2->Label1, "Форма обучения:"}, {Form2->Label2, "Изучаемый язык:"},
+                 {Form2->Button1, "Главное меню"}, {Form2->Button2, "Сформировать"}};
+         }},
+        {[] { return static_cast<TForm *>(Form3); }, {253, 191, 310, 290},
+         "Назначение старост групп",
+         [] {
+             return std::vector<std::pair<QWidget *, const char *>>{
+                 {Form3->Label1, "Ф.И.О:"}, {Form3->Label2, "Группа:"},
+                 {Form3->Button1, "Главное меню"}, {Form3->Button2, "Назначить старостой"}};
+         }},
+    };
+    for (const WindowCase &c : cases) {
+        TForm *window = c.window();
+        window->Show();
+        EXPECT_EQ(window->frameGeometry(), c.outer) << c.caption;
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+        for (const auto &[control, expected] : c.texts())
+            EXPECT_EQ(text(control), QString::fromUtf8(expected)) << c.caption;
+        window->Hide();
+    }
+}
