@@ -2,7 +2,10 @@
 
 #include "ClassSpec.h"
 #include "TApplication.h"
+#include "TEdit.h"
 #include "TForm.h"
+#include "TLabel.h"
+#include "TMemo.h"
 #include "formdef/Parser.h"
 
 #include <QAbstractButton>
@@ -61,6 +64,29 @@ QPalette designPalette(const TForm::Design &design)
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
     return palette;
+}
+
+// The captions are plain labels, not bound to the fields below them; a
+// screen reader still names each text field by the label just above it.
+void nameFieldsByTheirLabels(QWidget &client)
+{
+    const auto labels = client.findChildren<TLabel *>(Qt::FindDirectChildrenOnly);
+    const auto fields = client.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *field : fields) {
+        if (!qobject_cast<TEdit *>(field) && !qobject_cast<TMemo *>(field))
+            continue;
+        const TLabel *nearest = nullptr;
+        for (const TLabel *label : labels) {
+            const QRect l = label->geometry();
+            const QRect f = field->geometry();
+            const bool above = l.bottom() < f.top();
+            const bool overlaps = l.left() <= f.right() && f.left() <= l.right();
+            if (above && overlaps && (!nearest || l.bottom() > nearest->geometry().bottom()))
+                nearest = label;
+        }
+        if (nearest)
+            field->setAccessibleName(nearest->text());
+    }
 }
 
 // Handlers run inside the event loop; an exception escaping one is shown to
@@ -130,6 +156,7 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
             form.metaObject()->property(findField(*form.metaObject(), child.name));
         field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
     }
+    nameFieldsByTheirLabels(*client);
     // A window made smaller than its controls scrolls rather than squeezing them.
     client->setMinimumSize(extent);
 

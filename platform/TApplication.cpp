@@ -122,6 +122,8 @@ TApplication::TApplication(int &argc, char **argv)
     // The application name becomes every window's class, so that a task
     // bar shows the windows as one program.
     QCoreApplication::setApplicationName(m_title);
+    // Wayland compositors match windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(m_title);
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows are laid out in fixed pixels; a compact style that every
     // installation has keeps their texts inside their controls.
@@ -225,8 +227,12 @@ int TApplication::MessageBox(const QString &text, const QString &caption, int fl
     box.setIcon(iconOf(flags));
     const int set = flags & 0x0F;
     const ButtonSet &buttons = ButtonSets[set < int(std::size(ButtonSets)) ? set : 0];
+    // Like the system's message box: a caption with only a close button,
+    // and buttons that carry their text alone.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
     for (const auto &[button, result] : buttons.buttons)
-        box.addButton(button);
+        box.addButton(button)->setIcon(QIcon());
     box.setDefaultButton(buttons.buttons.front().first);
     box.exec();
 

@@ -12,6 +12,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     # testing at a real desktop
     xvfb openbox xauth xdotool x11-utils x11-xserver-utils wmctrl python3
+    desktop-file-utils
 )
 
 missing=()

@@ -39,7 +39,10 @@ struct KeyCase
     int clicks;
 };
 
-void PrintTo(const KeyCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const KeyCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class ButtonKeyTest : public LayerTest, public ::testing::WithParamInterface<KeyCase>
 {};
@@ -74,7 +77,8 @@ TEST_F(LayerTest, TabAndShiftTabFollowTheTabOrderAndWrapAround)
     }
     for (size_t i = 1; i <= order.size(); ++i) {
         press(form, Qt::Key_Tab, Qt::ShiftModifier);
-        EXPECT_EQ(focused(), order[(order.size() * 2 - i) % order.size()]) << "after " << i << " Shift+Tab";
+        EXPECT_EQ(focused(), order[(order.size() * 2 - i) % order.size()])
+            << "after " << i << " Shift+Tab";
     }
 }
 
@@ -313,6 +317,7 @@ TEST(TitleTest, TitleIsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase)
         {"/tmp/.hidden", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TApplication::titleFromFileName(QString::fromUtf8(c.path)), QString::fromUtf8(c.title))
+        EXPECT_EQ(TApplication::titleFromFileName(QString::fromUtf8(c.path)),
+                  QString::fromUtf8(c.title))
             << c.path;
 }

@@ -8,6 +8,8 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QAccessible>
+
 #include <gtest/gtest.h>
 
 using uitest::Notice;
@@ -18,7 +20,10 @@ namespace {
 const QString GroupsNotice = QStringLiteral("Формируются студенческие группы в файл ...");
 const QString HeadNotice = QStringLiteral("Создаётся приказ о назанчении старосты ");
 
-QWidget *focused() { return QApplication::focusWidget(); }
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
 
 std::vector<TForm *> visibleForms()
 {
@@ -95,7 +100,6 @@ TEST_F(ProgramTest, TheRoadOfOneTypicalUse)
     EXPECT_EQ(focused(), Form2->Button1);
 }
 
-
 // Both task windows share their behaviour; the table gives what differs.
 struct Task
 {
@@ -113,17 +117,24 @@ const Task Tasks[] = {
      [] { return static_cast<QPushButton *>(Form2->Button1); },
      [] { return static_cast<QPushButton *>(Form1->Button1); },
      [] { return static_cast<QPushButton *>(Form2->Button2); },
-     [] { return std::vector<QWidget *>{Form2->Button1, Form2->Edit1, Form2->Memo1, Form2->Button2}; },
+     [] {
+         return std::vector<QWidget *>{Form2->Button1, Form2->Edit1, Form2->Memo1, Form2->Button2};
+     },
      GroupsNotice},
     {"Heads", [] { return static_cast<TForm *>(Form3); },
      [] { return static_cast<QPushButton *>(Form3->Button1); },
      [] { return static_cast<QPushButton *>(Form1->Button2); },
      [] { return static_cast<QPushButton *>(Form3->Button2); },
-     [] { return std::vector<QWidget *>{Form3->Button1, Form3->Edit1, Form3->Button2, Form3->Edit2}; },
+     [] {
+         return std::vector<QWidget *>{Form3->Button1, Form3->Edit1, Form3->Button2, Form3->Edit2};
+     },
      HeadNotice},
 };
 
-void PrintTo(const Task &task, std::ostream *out) { *out << task.name; }
+void PrintTo(const Task &task, std::ostream *out)
+{
+    *out << task.name;
+}
 
 class TaskTest : public ProgramTest, public ::testing::WithParamInterface<Task>
 {
@@ -190,7 +201,8 @@ TEST_P(TaskTest, TypedTextSurvivesTheRoundTripThroughTheMainMenu)
     QTest::mouseClick(GetParam().menuButton(), Qt::LeftButton);
     settle(Form1);
     open();
-    EXPECT_EQ(static_cast<QLineEdit *>(GetParam().tabOrder()[1])->text(), QStringLiteral("Сидорова"));
+    EXPECT_EQ(static_cast<QLineEdit *>(GetParam().tabOrder()[1])->text(),
+              QStringLiteral("Сидорова"));
     // The button used to leave the window still has the focus.
     EXPECT_EQ(focused(), GetParam().menuButton());
 }
@@ -273,26 +285,33 @@ TEST_F(ProgramTest, EachWindowHasItsCaptionPlaceSizeAndTexts)
         return qobject_cast<QLabel *>(w)->text();
     };
     const WindowCase cases[] = {
-        {[] { return static_cast<TForm *>(Form1); }, {367, 311, 400, 211},
+        {[] { return static_cast<TForm *>(Form1); },
+         {367, 311, 400, 211},
          "Перевод абитуриентов в студенты 1-го курса",
          [] {
              return std::vector<std::pair<QWidget *, const char *>>{
                  {Form1->Button1, "Сформировать студенческие группы"},
                  {Form1->Button2, "Назначить старост"}};
          }},
-        {[] { return static_cast<TForm *>(Form2); }, {318, 226, 390, 291},
+        {[] { return static_cast<TForm *>(Form2); },
+         {318, 226, 390, 291},
          "Сформировать списки студенческих групп",
          [] {
              return std::vector<std::pair<QWidget *, const char *>>{
-                 {Form2->Label1, "Форма обучения:"}, {Form2->Label2, "Изучаемый язык:"},
-                 {Form2->Button1, "Главное меню"}, {Form2->Button2, "Сформировать"}};
+                 {Form2->Label1, "Форма обучения:"},
+                 {Form2->Label2, "Изучаемый язык:"},
+                 {Form2->Button1, "Главное меню"},
+                 {Form2->Button2, "Сформировать"}};
          }},
-        {[] { return static_cast<TForm *>(Form3); }, {253, 191, 310, 290},
+        {[] { return static_cast<TForm *>(Form3); },
+         {253, 191, 310, 290},
          "Назначение старост групп",
          [] {
              return std::vector<std::pair<QWidget *, const char *>>{
-                 {Form3->Label1, "Ф.И.О:"}, {Form3->Label2, "Группа:"},
-                 {Form3->Button1, "Главное меню"}, {Form3->Button2, "Назначить старостой"}};
+                 {Form3->Label1, "Ф.И.О:"},
+                 {Form3->Label2, "Группа:"},
+                 {Form3->Button1, "Главное меню"},
+                 {Form3->Button2, "Назначить старостой"}};
          }},
     };
     for (const WindowCase &c : cases) {
@@ -304,4 +323,40 @@ TEST_F(ProgramTest, EachWindowHasItsCaptionPlaceSizeAndTexts)
             EXPECT_EQ(text(control), QString::fromUtf8(expected)) << c.caption;
         window->Hide();
     }
+}
+
+TEST_F(ProgramTest, AScreenReaderCanNameEveryWindowButtonAndField)
+{
+    auto name = [](QObject *object) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+        return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    const std::pair<QObject *, const char *> named[] = {
+        {Form1, "Перевод абитуриентов в студенты 1-го курса"},
+        {Form1->Button1, "Сформировать студенческие группы"},
+        {Form2, "Сформировать списки студенческих групп"},
+        {Form2->Edit1, "Форма обучения:"},
+        {Form2->Memo1, "Изучаемый язык:"},
+        {Form2->Button2, "Сформировать"},
+        {Form3, "Назначение старост групп"},
+        {Form3->Edit1, "Ф.И.О:"},
+        {Form3->Edit2, "Группа:"},
+        {Form3->Button2, "Назначить старостой"},
+    };
+    for (const auto &[object, expected] : named)
+        EXPECT_EQ(name(object), QString::fromUtf8(expected)) << object->objectName().toStdString();
+    // The labels stay plain captions, bound to nothing.
+    EXPECT_EQ(Form2->Label1->buddy(), nullptr);
+
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    settle(Form2);
+    Notice notice;
+    QString spoken;
+    uitest::answerNextNotice(notice, Qt::Key_Return, [&](QMessageBox *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            if (label->text() == GroupsNotice)
+                spoken = name(label);
+    });
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    EXPECT_EQ(spoken, GroupsNotice);
 }
