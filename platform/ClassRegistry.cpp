@@ -23,13 +23,27 @@ int BuildContext::scale(int designPixels) const
     return int(std::lround(double(designPixels) * screenDpi / designDpi));
 }
 
-void BuildContext::moveInTabOrder(QWidget *control, int place)
+void BuildContext::addTabStop(QWidget *control)
 {
-    const auto found = std::find(tabStops.begin(), tabStops.end(), control);
-    if (found != tabStops.end())
-        tabStops.erase(found);
-    const auto at = std::min(size_t(place), tabStops.size());
-    tabStops.insert(tabStops.begin() + qsizetype(at), control);
+    tabStops.emplace_back(control, int(tabStops.size()));
+}
+
+void BuildContext::setTabOrder(QWidget *control, int place)
+{
+    for (auto &[stop, order] : tabStops)
+        if (stop == control)
+            order = place;
+}
+
+std::vector<QWidget *> BuildContext::tabOrder() const
+{
+    auto sorted = tabStops;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto &a, const auto &b) { return a.second < b.second; });
+    std::vector<QWidget *> order;
+    for (const auto &stop : sorted)
+        order.push_back(stop.first);
+    return order;
 }
 
 const PropertySpec *ClassSpec::findProperty(QStringView propertyName) const
@@ -114,7 +128,7 @@ const PropertySpec BoundsProperties[] = {
 
 const PropertySpec TabStopProperties[] = {
     {"TabOrder", ValueType::Count,
-     [](QWidget &w, const Value &v, BuildContext &c) { c.moveInTabOrder(&w, integer(v)); }},
+     [](QWidget &w, const Value &v, BuildContext &c) { c.setTabOrder(&w, integer(v)); }},
 };
 
 const PropertySpec ButtonProperties[] = {

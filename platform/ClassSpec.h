@@ -41,14 +41,16 @@ struct BuildContext
     // Screen and design resolution; positions and sizes scale by their ratio.
     int screenDpi = 96;
     int designDpi = 96;
-    // The controls that take the focus, in tab order so far.
-    std::vector<QWidget *> tabStops;
+    // The controls that take the focus, each with its place in the tab
+    // order: the TabOrder it was given, or else its place among them.
+    std::vector<std::pair<QWidget *, int>> tabStops;
     std::vector<std::pair<QWidget *, QString>> clickHandlers;
 
     int scale(int designPixels) const;
-    // Moves a control to the given place in the tab order, as setting its
-    // TabOrder does: the later ones move up one place.
-    void moveInTabOrder(QWidget *control, int place);
+    void addTabStop(QWidget *control);
+    void setTabOrder(QWidget *control, int place);
+    // The tab stops by their places; equal places keep the order of creation.
+    std::vector<QWidget *> tabOrder() const;
 };
 
 struct PropertySpec

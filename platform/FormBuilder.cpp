@@ -89,6 +89,14 @@ void nameFieldsByTheirLabels(QWidget &client)
     }
 }
 
+void report(const QString &message)
+{
+    if (Application)
+        Application->ShowException(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
 // Handlers run inside the event loop; an exception escaping one is shown to
 // the user, and the loop carries on.
 void invokeHandler(TForm &form, int methodIndex, QObject *sender)
@@ -98,9 +106,9 @@ void invokeHandler(TForm &form, int methodIndex, QObject *sender)
     try {
         form.qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
     } catch (const std::exception &error) {
-        Application->ShowException(QString::fromUtf8(error.what()));
+        report(QString::fromUtf8(error.what()));
     } catch (...) {
-        Application->ShowException(QStringLiteral("Unknown error"));
+        report(QStringLiteral("Unknown error"));
     }
 }
 
@@ -145,7 +153,7 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
         QWidget *control = spec.create(client.get());
         control->setObjectName(child.name);
         if (control->focusPolicy() & Qt::TabFocus)
-            context.tabStops.push_back(control);
+            context.addTabStop(control);
         for (const auto &property : child.properties)
             spec.findProperty(property.name)->apply(*control, property.value, context);
         if (spec.loaded)
@@ -169,7 +177,7 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
 
     form.setObjectName(root.name);
     form.setWindowTitle(design.caption);
-    form.m_tabStops = std::move(context.tabStops);
+    form.m_tabStops = context.tabOrder();
     form.m_scrollArea->setWidget(client.release());
     // Qt's own focus chain follows the tab order too, for whatever walks it
     // (accessibility, the first activation).

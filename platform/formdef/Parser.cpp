@@ -6,15 +6,21 @@ namespace {
 
 constexpr qint64 SmallestInteger = -2147483648LL;
 constexpr qint64 LargestInteger = 2147483647LL;
+// A window holds controls and a control holds nothing, so only a faulty
+// definition nests deeper than this. Refusing it early keeps the reading,
+// which recurses into each object, from running out of stack.
+constexpr int DeepestNesting = 32;
 
 } // namespace
 
 ReadResult readForm(QByteArrayView source, const QString &fileName)
 {
-    if (const auto bad = findInvalidUtf8(source))
-        return FormError{fileName, *bad, QStringLiteral("invalid UTF-8")};
+    // The byte order mark is no character of the text, so every position,
+    // that of a bad byte included, counts from after it.
     if (source.startsWith("\xEF\xBB\xBF"))
         source = source.sliced(3);
+    if (const auto bad = findInvalidUtf8(source))
+        return FormError{fileName, *bad, QStringLiteral("invalid UTF-8")};
     const QString text = QString::fromUtf8(source);
     try {
         Parser parser(text);
@@ -71,6 +77,11 @@ ObjectNode Parser::parseFile()
 ObjectNode Parser::parseObject()
 {
     ObjectNode node;
+    if (m_depth == DeepestNesting)
+        throw SyntaxError{
+            m_current.position,
+            QStringLiteral("objects are nested more than %1 deep").arg(DeepestNesting)};
+    ++m_depth;
     node.position = take().position; // 'object'
     const Token &name = expectIdentifier(u"an object name after 'object'");
     node.name = name.text;
@@ -82,6 +93,7 @@ ObjectNode Parser::parseObject()
     for (;;) {
         if (m_current.isKeyword(QLatin1StringView("end"))) {
             take();
+            --m_depth;
             return node;
         }
         if (m_current.isKeyword(QLatin1StringView("object"))) {

@@ -38,6 +38,8 @@ private:
     Lexer m_lexer;
     Token m_current;
     Token m_previous;
+    // How many objects enclose the one being read.
+    int m_depth = 0;
 };
 
 } // namespace formdef
