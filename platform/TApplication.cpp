@@ -115,6 +115,11 @@ TApplication::TApplication(int &argc, char **argv)
     // and keeps windows at their stored size in device pixels; Qt's own
     // scaling would scale the windows as well.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Under a Wayland session the windows go through XWayland where it runs:
+    // only there can a window be placed where its definition says. Without
+    // it they fall back to Wayland itself. A platform the user chose wins.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
     Application = this;
 

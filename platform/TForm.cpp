@@ -1,7 +1,7 @@
 #include "TForm.h"
 
-#include "FrameExtents.h"
 #include "TApplication.h"
+#include "WindowManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -44,16 +44,18 @@ TForm::~TForm() = default;
 
 void TForm::Show()
 {
-    if (!m_placed)
-        placeAsDesigned();
     if (!isVisible())
-        moveToMonitorOfLastActiveForm();
+        place(onMonitorOfLastActiveForm(m_placed ? m_outerWhenHidden : m_design.bounds));
     show();
     bringForward();
 }
 
+// The window manager may move a window it no longer manages, so the window
+// keeps its own record of where the user left it.
 void TForm::Hide()
 {
+    if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        m_outerWhenHidden = frameGeometry();
     hide();
 }
 
@@ -62,20 +64,24 @@ void TForm::Close()
     if (Application && Application->MainForm() == this)
         Application->Terminate();
     else
-        hide();
+        Hide();
 }
 
 void TForm::showForStart(Qt::WindowState state)
 {
-    placeAsDesigned();
     if (state == Qt::WindowMinimized) {
         // Starts as an icon without taking the focus from whatever the user
         // is doing; restoring it shows the window in its normal state.
+        place(m_design.bounds);
         setAttribute(Qt::WA_ShowWithoutActivating, true);
-        showMinimized();
+        if (platform::requestIconicStart(*this))
+            show();
+        else
+            showMinimized();
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         return;
     }
+    place(m_design.bounds);
     if (state == Qt::WindowMaximized)
         showMaximized();
     else
@@ -89,31 +95,29 @@ void TForm::bringForward()
     activateWindow();
 }
 
-void TForm::placeAsDesigned()
+// Positions and sizes are outer ones; the window itself is what lies inside
+// the frame that the window manager draws around it.
+void TForm::place(const QRect &outer)
 {
     m_placed = true;
-    // The definition stores the outer rectangle; the window itself is what
-    // lies inside the frame that the window manager will draw around it.
-    const QMargins frame = platform::frameExtents(*this);
-    const QRect client = m_design.bounds.marginsRemoved(frame);
+    m_outerWhenHidden = outer;
+    const QRect client = outer.marginsRemoved(platform::frameExtents(*this));
     setGeometry(client.x(), client.y(), std::max(1, client.width()), std::max(1, client.height()));
 }
 
 // On a desktop of several monitors a window being shown follows the user to
 // the monitor of the window they last worked in, keeping its place relative
 // to the monitor it was on.
-void TForm::moveToMonitorOfLastActiveForm()
+QRect TForm::onMonitorOfLastActiveForm(const QRect &outer) const
 {
-    TForm *last = Application ? Application->lastActiveForm() : nullptr;
+    const TForm *last = Application ? Application->lastActiveForm() : nullptr;
     if (!last || last == this)
-        return;
-    QScreen *target = last->screen();
-    QScreen *current = QGuiApplication::screenAt(frameGeometry().center());
-    if (!current)
-        current = screen();
+        return outer;
+    const QScreen *target = last->screen();
+    const QScreen *current = QGuiApplication::screenAt(outer.center());
     if (!target || !current || target == current)
-        return;
-    move(frameGeometry().topLeft() - current->geometry().topLeft() + target->geometry().topLeft());
+        return outer;
+    return outer.translated(target->geometry().topLeft() - current->geometry().topLeft());
 }
 
 bool TForm::SelectNext(QWidget *current, bool forward)

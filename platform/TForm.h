@@ -81,12 +81,14 @@ private:
     friend class platform::FormBuilder;
     friend Design &designOf(TForm &form) { return form.m_design; }
 
-    void placeAsDesigned();
-    void moveToMonitorOfLastActiveForm();
+    void place(const QRect &outer);
+    QRect onMonitorOfLastActiveForm(const QRect &outer) const;
     void bringForward();
 
     Design m_design;
     QScrollArea *m_scrollArea = nullptr;
     std::vector<QWidget *> m_tabStops;
     bool m_placed = false;
+    // The outer rectangle the window had when it was last hidden.
+    QRect m_outerWhenHidden;
 };

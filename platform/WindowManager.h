@@ -12,4 +12,9 @@ namespace platform {
 // first mapped, so that the window never has to be resized on screen.
 QMargins frameExtents(QWidget &window);
 
+// Asks the window manager to show a window that has not yet appeared as an
+// icon, without activating it. Returns false where that cannot be asked
+// before the window appears, and the caller minimises it instead.
+bool requestIconicStart(QWidget &window);
+
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "FrameExtents.h"
+#include "WindowManager.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -24,6 +24,14 @@ struct FreeDeleter
     void operator()(void *p) const { std::free(p); }
 };
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
 
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
@@ -61,10 +69,9 @@ bool windowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
-QMargins x11FrameExtents(QWidget &window)
+QMargins x11WindowManager(QWidget &window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return {};
     const auto id = xcb_window_t(window.winId());
@@ -104,6 +111,30 @@ QMargins x11FrameExtents(QWidget &window)
 
 } // namespace
 
+bool requestIconicStart(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return false;
+    const auto id = xcb_window_t(window.winId());
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon
+    // x and y, icon mask, window group. Qt has set the group; keep it.
+    constexpr uint32_t StateHint = 1 << 1;
+    constexpr uint32_t IconicState = 3;
+    uint32_t hints[9] = {};
+    const auto reply = getProperty(connection, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 9);
+    if (reply && reply->format == 32) {
+        const int length = std::min(xcb_get_property_value_length(reply.get()), int(sizeof hints));
+        std::memcpy(hints, xcb_get_property_value(reply.get()), size_t(length));
+    }
+    hints[0] |= StateHint;
+    hints[2] = IconicState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, 9, hints);
+    xcb_flush(connection);
+    return true;
+}
+
 QMargins frameExtents(QWidget &window)
 {
     // Every window of the program has the same kind of frame, so the window
@@ -114,7 +145,7 @@ QMargins frameExtents(QWidget &window)
         return *known;
     QMargins margins;
     if (QGuiApplication::platformName() == QLatin1StringView("xcb"))
-        margins = x11FrameExtents(window);
+        margins = x11WindowManager(window);
     else if (window.windowHandle())
         margins = window.windowHandle()->frameMargins();
     if (!margins.isNull())
