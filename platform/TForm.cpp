@@ -55,7 +55,7 @@ void TForm::Show()
 void TForm::Hide()
 {
     if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        m_outerWhenHidden = frameGeometry();
+        m_outerWhenHidden = platform::outerGeometry(*this);
     hide();
 }
 
@@ -108,12 +108,12 @@ void TForm::place(const QRect &outer)
 // On a desktop of several monitors a window being shown follows the user to
 // the monitor of the window they last worked in, keeping its place relative
 // to the monitor it was on.
-QRect TForm::onMonitorOfLastActiveForm(const QRect &outer) const
+QRect TForm::onMonitorOfLastActiveForm(const QRect &outer)
 {
-    const TForm *last = Application ? Application->lastActiveForm() : nullptr;
+    TForm *last = Application ? Application->lastActiveForm() : nullptr;
     if (!last || last == this)
         return outer;
-    const QScreen *target = last->screen();
+    const QScreen *target = QGuiApplication::screenAt(platform::outerGeometry(*last).center());
     const QScreen *current = QGuiApplication::screenAt(outer.center());
     if (!target || !current || target == current)
         return outer;

@@ -82,7 +82,7 @@ private:
     friend Design &designOf(TForm &form) { return form.m_design; }
 
     void place(const QRect &outer);
-    QRect onMonitorOfLastActiveForm(const QRect &outer) const;
+    QRect onMonitorOfLastActiveForm(const QRect &outer);
     void bringForward();
 
     Design m_design;

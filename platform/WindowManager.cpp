@@ -111,6 +111,25 @@ QMargins x11WindowManager(QWidget &window)
 
 } // namespace
 
+QRect outerGeometry(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return window.frameGeometry();
+    const auto id = xcb_window_t(window.winId());
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry)
+        return window.frameGeometry();
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return window.frameGeometry();
+    const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    const auto frame = readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
+    return frame ? client.marginsAdded(*frame) : client;
+}
+
 bool requestIconicStart(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();

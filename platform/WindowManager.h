@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 class QWidget;
 
@@ -11,6 +12,11 @@ namespace platform {
 // native window if needed, and asks the window manager before the window is
 // first mapped, so that the window never has to be resized on screen.
 QMargins frameExtents(QWidget &window);
+
+// Where a window on screen is now, frame and caption bar included, as the
+// window server has it: after the user moves a window, the toolkit's own
+// record can lag behind.
+QRect outerGeometry(QWidget &window);
 
 // Asks the window manager to show a window that has not yet appeared as an
 // icon, without activating it. Returns false where that cannot be asked
