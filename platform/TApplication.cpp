@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QStyleFactory>
@@ -136,8 +138,12 @@ TApplication::TApplication(int &argc, char **argv)
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    if (QFile::exists(QStringLiteral(":/MAINICON")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The icon is an XPM image; naming its format spares Qt from probing
+    // every image plugin and the MIME database for it at each start.
+    QImageReader icon(QStringLiteral(":/MAINICON"), "xpm");
+    icon.setAutoDetectImageFormat(false);
+    if (const QImage image = icon.read(); !image.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
     watchTerminationSignals();
 }
 
