@@ -1,4 +1,4 @@
-#include "ClassSpec.h"
+#include "ClassRegistry.h"
 
 #include "TButton.h"
 #include "TEdit.h"
@@ -46,7 +46,7 @@ std::vector<QWidget *> BuildContext::tabOrder() const
     return order;
 }
 
-const PropertySpec *ClassSpec::findProperty(QStringView propertyName) const
+const PropertyEntry *ClassEntry::findProperty(QStringView propertyName) const
 {
     for (const auto &group : properties)
         for (const auto &property : group)
@@ -113,7 +113,7 @@ bool boolean(const Value &value)
     return value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0;
 }
 
-const PropertySpec BoundsProperties[] = {
+const PropertyEntry BoundsProperties[] = {
     {"Left", ValueType::Integer,
      [](QWidget &w, const Value &v, BuildContext &c) { w.move(c.scale(integer(v)), w.y()); }},
     {"Top", ValueType::Integer,
@@ -126,12 +126,12 @@ const PropertySpec BoundsProperties[] = {
      [](QWidget &w, const Value &v, BuildContext &c) { w.resize(w.width(), c.scale(integer(v))); }},
 };
 
-const PropertySpec TabStopProperties[] = {
+const PropertyEntry TabStopProperties[] = {
     {"TabOrder", ValueType::Count,
      [](QWidget &w, const Value &v, BuildContext &c) { c.setTabOrder(&w, integer(v)); }},
 };
 
-const PropertySpec ButtonProperties[] = {
+const PropertyEntry ButtonProperties[] = {
     {"Caption", ValueType::Text,
      [](QWidget &w, const Value &v, BuildContext &) {
          static_cast<TButton &>(w).setText(text(v));
@@ -140,12 +140,12 @@ const PropertySpec ButtonProperties[] = {
      [](QWidget &w, const Value &v, BuildContext &c) { c.clickHandlers.emplace_back(&w, v.text); }},
 };
 
-const PropertySpec EditProperties[] = {
+const PropertyEntry EditProperties[] = {
     {"Text", ValueType::Text,
      [](QWidget &w, const Value &v, BuildContext &) { static_cast<TEdit &>(w).setText(text(v)); }},
 };
 
-const PropertySpec MemoProperties[] = {
+const PropertyEntry MemoProperties[] = {
     {"Lines.Strings", ValueType::StringList,
      [](QWidget &w, const Value &v, BuildContext &) {
          QStringList lines;
@@ -155,7 +155,7 @@ const PropertySpec MemoProperties[] = {
      }},
 };
 
-const PropertySpec LabelProperties[] = {
+const PropertyEntry LabelProperties[] = {
     {"Caption", ValueType::Text,
      [](QWidget &w, const Value &v, BuildContext &) { static_cast<TLabel &>(w).setText(text(v)); }},
 };
@@ -167,7 +167,7 @@ TForm::Design &design(QWidget &w)
 
 // A window's own position and size are outer ones in screen pixels and are
 // never scaled: only its contents follow the screen's resolution.
-const PropertySpec FormProperties[] = {
+const PropertyEntry FormProperties[] = {
     {"Left", ValueType::Integer,
      [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.moveLeft(integer(v)); }},
     {"Top", ValueType::Integer,
@@ -226,49 +226,49 @@ void labelLoaded(QWidget &w, const BuildContext &)
     w.resize(metrics.horizontalAdvance(static_cast<TLabel &>(w).text()), metrics.height());
 }
 
-const ClassSpec ButtonSpec{"TButton",
-                           &TButton::staticMetaObject,
-                           {BoundsProperties, TabStopProperties, ButtonProperties},
-                           &create<TButton>,
+const ClassEntry ButtonClass{"TButton",
+                             &TButton::staticMetaObject,
+                             {BoundsProperties, TabStopProperties, ButtonProperties},
+                             &create<TButton>,
+                             nullptr};
+const ClassEntry EditClass{"TEdit",
+                           &TEdit::staticMetaObject,
+                           {BoundsProperties, TabStopProperties, EditProperties},
+                           &create<TEdit>,
+                           &editLoaded};
+const ClassEntry MemoClass{"TMemo",
+                           &TMemo::staticMetaObject,
+                           {BoundsProperties, TabStopProperties, MemoProperties},
+                           &create<TMemo>,
                            nullptr};
-const ClassSpec EditSpec{"TEdit",
-                         &TEdit::staticMetaObject,
-                         {BoundsProperties, TabStopProperties, EditProperties},
-                         &create<TEdit>,
-                         &editLoaded};
-const ClassSpec MemoSpec{"TMemo",
-                         &TMemo::staticMetaObject,
-                         {BoundsProperties, TabStopProperties, MemoProperties},
-                         &create<TMemo>,
-                         nullptr};
-const ClassSpec LabelSpec{"TLabel",
-                          &TLabel::staticMetaObject,
-                          {BoundsProperties, LabelProperties, {}},
-                          &create<TLabel>,
-                          &labelLoaded};
-const ClassSpec FormSpec{
+const ClassEntry LabelClass{"TLabel",
+                            &TLabel::staticMetaObject,
+                            {BoundsProperties, LabelProperties, {}},
+                            &create<TLabel>,
+                            &labelLoaded};
+const ClassEntry FormClass{
     "TForm", &TForm::staticMetaObject, {FormProperties, {}, {}}, nullptr, nullptr};
 
-const ClassSpec *const ControlClasses[] = {&ButtonSpec, &EditSpec, &LabelSpec, &MemoSpec};
+const ClassEntry *const ControlClasses[] = {&ButtonClass, &EditClass, &LabelClass, &MemoClass};
 
 } // namespace
 
-std::span<const ClassSpec *const> controlClasses()
+std::span<const ClassEntry *const> controlClasses()
 {
     return ControlClasses;
 }
 
-const ClassSpec *findControlClass(QStringView className)
+const ClassEntry *findControlClass(QStringView className)
 {
-    for (const ClassSpec *spec : ControlClasses)
-        if (className == QLatin1StringView(spec->name))
-            return spec;
+    for (const ClassEntry *entry : ControlClasses)
+        if (className == QLatin1StringView(entry->name))
+            return entry;
     return nullptr;
 }
 
-const ClassSpec &formClassSpec()
+const ClassEntry &formClassEntry()
 {
-    return FormSpec;
+    return FormClass;
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "FormBuilder.h"
 
-#include "ClassSpec.h"
+#include "ClassRegistry.h"
 #include "TApplication.h"
 #include "TEdit.h"
 #include "TForm.h"
@@ -131,9 +131,9 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
     BuildContext context;
     context.form = &form;
     form.m_design = {};
-    const ClassSpec &formSpec = formClassSpec();
+    const ClassEntry &formEntry = formClassEntry();
     for (const auto &property : root.properties)
-        formSpec.findProperty(property.name)->apply(form, property.value, context);
+        formEntry.findProperty(property.name)->apply(form, property.value, context);
     const TForm::Design &design = form.m_design;
     context.screenDpi = screenDpi();
     context.designDpi = design.pixelsPerInch;
@@ -149,15 +149,15 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
 
     QSize extent(0, 0);
     for (const ObjectNode &child : root.children) {
-        const ClassSpec &spec = *findControlClass(child.className);
-        QWidget *control = spec.create(client.get());
+        const ClassEntry &entry = *findControlClass(child.className);
+        QWidget *control = entry.create(client.get());
         control->setObjectName(child.name);
         if (control->focusPolicy() & Qt::TabFocus)
             context.addTabStop(control);
         for (const auto &property : child.properties)
-            spec.findProperty(property.name)->apply(*control, property.value, context);
-        if (spec.loaded)
-            spec.loaded(*control, context);
+            entry.findProperty(property.name)->apply(*control, property.value, context);
+        if (entry.loaded)
+            entry.loaded(*control, context);
         extent = extent.expandedTo(
             QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
         const QMetaProperty field =

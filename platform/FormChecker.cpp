@@ -1,4 +1,4 @@
-#include "ClassSpec.h"
+#include "ClassRegistry.h"
 #include "FormBuilder.h"
 #include "TForm.h"
 #include "formdef/Parser.h"
@@ -124,7 +124,7 @@ public:
             fail(root.classPosition,
                  QStringLiteral("the definition is of class '%1', not '%2'")
                      .arg(root.className, QLatin1StringView(m_form.className())));
-        checkProperties(root, formClassSpec(), root.className);
+        checkProperties(root, formClassEntry(), root.className);
         std::map<QString, Position> names;
         std::map<int, QString> filled;
         for (const ObjectNode &child : root.children) {
@@ -155,10 +155,10 @@ private:
 
     void checkControl(const ObjectNode &node)
     {
-        const ClassSpec *spec = findControlClass(node.className);
-        if (!spec) {
+        const ClassEntry *entry = findControlClass(node.className);
+        if (!entry) {
             QStringList known;
-            for (const ClassSpec *control : controlClasses())
+            for (const ClassEntry *control : controlClasses())
                 known << QLatin1StringView(control->name);
             fail(node.classPosition,
                  QStringLiteral("unknown class '%1'; %2").arg(node.className, oneOf(known)));
@@ -166,7 +166,7 @@ private:
         if (!node.children.empty())
             fail(node.children.front().position,
                  QStringLiteral("a %1 cannot hold other objects").arg(node.className));
-        checkProperties(node, *spec, node.className);
+        checkProperties(node, *entry, node.className);
     }
 
     int checkField(const ObjectNode &node) const
@@ -176,8 +176,8 @@ private:
             fail(node.position, QStringLiteral("%1 has no field '%2'")
                                     .arg(QLatin1StringView(m_form.className()), node.name));
         const QMetaObject *fieldClass = m_form.property(index).metaType().metaObject();
-        const ClassSpec *spec = findControlClass(node.className);
-        if (!fieldClass || !spec->metaObject->inherits(fieldClass))
+        const ClassEntry *entry = findControlClass(node.className);
+        if (!fieldClass || !entry->metaObject->inherits(fieldClass))
             fail(node.classPosition,
                  QStringLiteral("field '%1' of %2 is a %3, not a %4")
                      .arg(node.name, QLatin1StringView(m_form.className()),
@@ -186,11 +186,11 @@ private:
         return index;
     }
 
-    void checkProperties(const ObjectNode &node, const ClassSpec &spec, const QString &className)
+    void checkProperties(const ObjectNode &node, const ClassEntry &entry, const QString &className)
     {
         std::map<QString, Position> seen;
         for (const Property &property : node.properties) {
-            const PropertySpec *known = spec.findProperty(property.name);
+            const PropertyEntry *known = entry.findProperty(property.name);
             if (!known)
                 fail(property.position,
                      QStringLiteral("unknown property '%1' of %2").arg(property.name, className));
@@ -204,14 +204,14 @@ private:
         }
     }
 
-    void checkValue(const Property &property, const PropertySpec &spec, const QString &className)
+    void checkValue(const Property &property, const PropertyEntry &entry, const QString &className)
     {
         const Value &value = property.value;
-        if (value.kind != kindOf(spec.type) || !inRange(spec.type, value.integer))
+        if (value.kind != kindOf(entry.type) || !inRange(entry.type, value.integer))
             fail(value.position,
                  QStringLiteral("property '%1' of %2 expects %3, not %4")
-                     .arg(property.name, className, expectation(spec.type), describe(value)));
-        switch (spec.type) {
+                     .arg(property.name, className, expectation(entry.type), describe(value)));
+        switch (entry.type) {
         case ValueType::Boolean:
             if (value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) != 0 &&
                 value.text.compare(QLatin1StringView("False"), Qt::CaseInsensitive) != 0)

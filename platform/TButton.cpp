@@ -1,6 +1,6 @@
 #include "TButton.h"
 
-#include "ClassSpec.h"
+#include "ClassRegistry.h"
 #include "TForm.h"
 
 #include <QKeyEvent>

@@ -154,3 +154,12 @@ hd=$results/handover-xdotool.txt
     printf '%-52s %12s %12s\n' "  reading, checking, building all three (goal < 1)" "$build_all" "$(share "$build_all")"
     printf '%-52s %12s %12s\n' "  the same with creating the windows" "$create_all" "$(share "$create_all")"
 } | tee "$results/table.txt"
+
+# The hand-over once a text field holds a million characters, in-process.
+echo
+echo "hand-over with a million characters in one field (offscreen, last of 5 round trips)"
+"$build/bench/bench_huge" 2>/dev/null | awk '/iterations:5/ {
+    name = $1; sub("/iterations:5", "", name)
+    for (i = 1; i <= NF; ++i) if ($i ~ /_ms=/) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    printf "  %-50s to the menu %8.1f ms, back %8.1f ms\n", name, v["to_menu_ms"], v["back_ms"]
+}' | tee -a "$results/table.txt"

@@ -13,6 +13,10 @@ packages=(
     # testing at a real desktop
     xvfb openbox xauth xdotool x11-utils x11-xserver-utils wmctrl python3
     desktop-file-utils
+    # testing what a screen reader sees, through the accessibility bus
+    python3-pyatspi at-spi2-core dbus
+    # sanitizers, fuzzing and memory checks
+    clang libclang-rt-14-dev valgrind
 )
 
 missing=()

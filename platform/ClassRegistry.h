@@ -53,25 +53,25 @@ struct BuildContext
     std::vector<QWidget *> tabOrder() const;
 };
 
-struct PropertySpec
+struct PropertyEntry
 {
     const char *name;
     ValueType type;
     void (*apply)(QWidget &target, const formdef::Value &value, BuildContext &context);
 };
 
-struct ClassSpec
+struct ClassEntry
 {
     const char *name;
     const QMetaObject *metaObject;
     // Groups of properties, so that the ones every control shares are listed once.
-    std::array<std::span<const PropertySpec>, 3> properties;
+    std::array<std::span<const PropertyEntry>, 3> properties;
     // Creates the control inside the window's client area; null for windows.
     QWidget *(*create)(QWidget *parent) = nullptr;
     // Runs once every property is set, like a control's Loaded step.
     void (*loaded)(QWidget &control, const BuildContext &context) = nullptr;
 
-    const PropertySpec *findProperty(QStringView propertyName) const;
+    const PropertyEntry *findProperty(QStringView propertyName) const;
 };
 
 // The names that a colour or a font style property accepts.
@@ -80,8 +80,8 @@ std::optional<QColor> colourByName(QStringView name);
 QStringList fontStyleNames();
 
 // The control classes a form definition may create, and the window class.
-std::span<const ClassSpec *const> controlClasses();
-const ClassSpec *findControlClass(QStringView className);
-const ClassSpec &formClassSpec();
+std::span<const ClassEntry *const> controlClasses();
+const ClassEntry *findControlClass(QStringView className);
+const ClassEntry &formClassEntry();
 
 } // namespace platform

@@ -1,0 +1,106 @@
+// A million characters pasted into each text field: the field keeps them
+// all, and they survive the way through the main menu and back. How long the
+// hand-over takes then is measured by the benchmarks, not here.
+
+#include "TApplication.h"
+#include "UiTest.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+
+namespace {
+
+constexpr qsizetype HugeLength = 1'000'000;
+
+// Words of the kind the fields hold, Cyrillic and Latin, repeated up to the length.
+QString hugeText()
+{
+    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    QString text;
+    text.reserve(HugeLength);
+    while (text.size() < HugeLength)
+        text += words;
+    text.truncate(HugeLength);
+    return text;
+}
+
+struct Field
+{
+    const char *name;
+    TForm *(*window)();
+    QPushButton *(*openButton)();
+    QPushButton *(*menuButton)();
+    QWidget *(*field)();
+    QString (*text)();
+};
+
+const Field Fields[] = {
+    {"GroupsEdit1", [] { return static_cast<TForm *>(Form2); },
+     [] { return static_cast<QPushButton *>(Form1->Button1); },
+     [] { return static_cast<QPushButton *>(Form2->Button1); },
+     [] { return static_cast<QWidget *>(Form2->Edit1); }, [] { return Form2->Edit1->text(); }},
+    {"GroupsMemo1", [] { return static_cast<TForm *>(Form2); },
+     [] { return static_cast<QPushButton *>(Form1->Button1); },
+     [] { return static_cast<QPushButton *>(Form2->Button1); },
+     [] { return static_cast<QWidget *>(Form2->Memo1); },
+     [] { return Form2->Memo1->toPlainText(); }},
+    {"HeadsEdit1", [] { return static_cast<TForm *>(Form3); },
+     [] { return static_cast<QPushButton *>(Form1->Button2); },
+     [] { return static_cast<QPushButton *>(Form3->Button1); },
+     [] { return static_cast<QWidget *>(Form3->Edit1); }, [] { return Form3->Edit1->text(); }},
+    {"HeadsEdit2", [] { return static_cast<TForm *>(Form3); },
+     [] { return static_cast<QPushButton *>(Form1->Button2); },
+     [] { return static_cast<QPushButton *>(Form3->Button1); },
+     [] { return static_cast<QWidget *>(Form3->Edit2); }, [] { return Form3->Edit2->text(); }},
+};
+
+void PrintTo(const Field &field, std::ostream *out)
+{
+    *out << field.name;
+}
+
+} // namespace
+
+class HugeInputTest : public ::testing::TestWithParam<Field>
+{
+protected:
+    void SetUp() override
+    {
+        Application->Initialize();
+        Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
+        Application->CreateForm(Form3);
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+
+        QTest::mouseClick(GetParam().openButton(), Qt::LeftButton);
+        ASSERT_TRUE(uitest::waitActive(GetParam().window()));
+        QGuiApplication::clipboard()->setText(huge);
+        QTest::mouseClick(GetParam().field(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), GetParam().field());
+        uitest::press(GetParam().window(), Qt::Key_V, Qt::ControlModifier);
+        // Sizes first, so that a failure does not print a million characters.
+        ASSERT_EQ(GetParam().text().size(), HugeLength);
+        ASSERT_TRUE(GetParam().text() == huge);
+    }
+
+    const QString huge = hugeText();
+};
+
+TEST_P(HugeInputTest, PastedTextSurvivesTheRoundTripThroughTheMainMenu)
+{
+    TForm *window = GetParam().window();
+    QTest::mouseClick(GetParam().menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(uitest::waitActive(Form1));
+    QTest::mouseClick(GetParam().openButton(), Qt::LeftButton);
+    ASSERT_TRUE(uitest::waitActive(window));
+    ASSERT_EQ(GetParam().text().size(), HugeLength);
+    EXPECT_TRUE(GetParam().text() == huge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, HugeInputTest, ::testing::ValuesIn(Fields),
+                         [](const auto &info) { return std::string(info.param.name); });
