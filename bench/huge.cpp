@@ -41,6 +41,23 @@ void roundTrips(benchmark::State &state, TForm *window, QPushButton *open, QPush
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    // The first hand-over, while the field still has the focus.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        handOver(back);
+        Form1->activateWindow();
+        state.counters["first_to_menu_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        handOver(open);
+        window->activateWindow();
+        field->setFocus(Qt::MouseFocusReason);
+        timer.restart();
+        QTest::keyClick(window->windowHandle(), Qt::Key_A);
+        QCoreApplication::processEvents();
+        state.counters["one_key_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        QTest::keyClick(window->windowHandle(), Qt::Key_Backspace);
+        QCoreApplication::processEvents();
+    }
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();

@@ -157,9 +157,10 @@ hd=$results/handover-xdotool.txt
 
 # The hand-over once a text field holds a million characters, in-process.
 echo
-echo "hand-over with a million characters in one field (offscreen, last of 5 round trips)"
+echo "hand-over with a million characters in one field (offscreen; round trips: the last of 5)"
 "$build/bench/bench_huge" 2>/dev/null | awk '/iterations:5/ {
     name = $1; sub("/iterations:5", "", name)
     for (i = 1; i <= NF; ++i) if ($i ~ /_ms=/) { split($i, kv, "="); v[kv[1]] = kv[2] }
-    printf "  %-50s to the menu %8.1f ms, back %8.1f ms\n", name, v["to_menu_ms"], v["back_ms"]
+    printf "  %-14s first to the menu %6.1f ms, then %6.1f ms, back %6.1f ms; one key %6.1f ms\n",
+        name, v["first_to_menu_ms"], v["to_menu_ms"], v["back_ms"], v["one_key_ms"]
 }' | tee -a "$results/table.txt"

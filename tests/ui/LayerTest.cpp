@@ -4,6 +4,7 @@
 
 #include "LayerForm.h"
 #include "TApplication.h"
+#include "TEdit.h"
 #include "UiTest.h"
 
 #include <QScrollArea>
@@ -320,4 +321,92 @@ TEST(TitleTest, TitleIsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase)
         EXPECT_EQ(TApplication::titleFromFileName(QString::fromUtf8(c.path)),
                   QString::fromUtf8(c.title))
             << c.path;
+}
+
+// Qt's own drawing of a short text, with its caret rectangle in reach.
+struct ReferenceEdit : TEdit
+{
+    using QLineEdit::cursorRect;
+    using TEdit::TEdit;
+};
+
+// A long text is drawn by the field itself; it must look and answer the
+// mouse as Qt's own drawing of the same characters would.
+class LongTextTest : public LayerTest
+{
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        form->Button1->setFocus(Qt::TabFocusReason);
+        edit = form->Edit1;
+        edit->setText(QString(20000, u'ж') + QStringLiteral(" Иванов Пётр"));
+        edit->end(false);
+        image = edit->grab().toImage();
+    }
+
+    QString visible() const { return edit->text().mid(edit->firstVisibleCharacter()); }
+
+    TEdit *edit = nullptr;
+    QImage image;
+};
+
+TEST_F(LongTextTest, ShowsTheEndWhereTheCaretIsAsQtWouldDrawIt)
+{
+    ASSERT_GT(edit->firstVisibleCharacter(), 19000);
+    TEdit reference(form->Edit1->parentWidget());
+    reference.setGeometry(edit->geometry());
+    reference.setText(visible());
+    reference.show();
+    EXPECT_EQ(image, reference.grab().toImage());
+
+    // With the focus, the caret too: at the end of the text.
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->end(false);
+    const QImage focused = edit->grab().toImage();
+    EXPECT_NE(focused, image);
+    reference.setFocus(Qt::MouseFocusReason);
+    reference.end(false);
+    EXPECT_EQ(focused, reference.grab().toImage());
+
+    // Home scrolls back to the very beginning.
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->home(false);
+    const QImage atHome = edit->grab().toImage();
+    EXPECT_EQ(edit->firstVisibleCharacter(), 0);
+    reference.setText(edit->text().left(400));
+    reference.setFocus(Qt::MouseFocusReason);
+    reference.home(false);
+    EXPECT_EQ(atHome, reference.grab().toImage());
+}
+
+TEST_F(LongTextTest, MouseClicksDragsAndDoubleClicksFindTheCharactersUnderThem)
+{
+    const int first = edit->firstVisibleCharacter();
+    const QString shown = visible();
+    // Where Qt's own drawing of the visible part puts each caret position.
+    ReferenceEdit reference(form->Edit1->parentWidget());
+    reference.setGeometry(edit->geometry());
+    reference.setText(shown);
+    reference.show();
+    auto xOf = [&](int index) {
+        reference.setCursorPosition(index);
+        return reference.cursorRect().center().x();
+    };
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(xOf(3), edit->height() / 2));
+    EXPECT_EQ(edit->cursorPosition(), first + 3);
+
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(xOf(2), edit->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(xOf(10), edit->height() / 2),
+                     edit->mapToGlobal(QPointF(xOf(10), edit->height() / 2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &move);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(xOf(10), edit->height() / 2));
+    EXPECT_EQ(edit->selectionStart(), first + 2);
+    EXPECT_EQ(edit->selectionLength(), 8);
+
+    const int inName = int(shown.indexOf(QStringLiteral("Иванов"))) + 2;
+    QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(xOf(inName), edit->height() / 2));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Иванов"));
 }
