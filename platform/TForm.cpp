@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "WindowManager.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -25,10 +26,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
 };
 
+// Screen readers announce a window by its role; Qt would give a plain
+// top-level widget that of a filler inside some other window.
+QAccessibleInterface *accessibleForm(const QString &, QObject *object)
+{
+    auto *form = qobject_cast<TForm *>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 TForm::TForm()
 {
+    static const bool accessibleAsWindows = (QAccessible::installFactory(accessibleForm), true);
+    Q_UNUSED(accessibleAsWindows);
     setAttribute(Qt::WA_QuitOnClose, false);
     m_scrollArea = new ClientScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);

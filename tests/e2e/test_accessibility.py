@@ -32,11 +32,10 @@ GROUP_LISTS_FIELDS = ["Форма обучения:", "Изучаемый язы
 GROUP_LISTS_BUTTONS = ["Главное меню", "Сформировать"]
 FORMING_NOTICE = "Формируются студенческие группы в файл ..."
 
-# Qt gives a plain top-level widget the role of a filler, a main window that
-# of a frame; whichever the program's windows get, a screen reader finds
-# them as the application's children and reads them by name.
-_ANY_WINDOW = (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_FILLER,
-               pyatspi.ROLE_DIALOG)
+# The program's windows are frames to a screen reader, as any application
+# window is; a screen reader finds them as the application's children and
+# reads them by name.
+_ANY_WINDOW = (pyatspi.ROLE_FRAME,)
 _NOTICE_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 
 # Qt exposes its widgets to AT-SPI only when a desktop asks for it; a bare

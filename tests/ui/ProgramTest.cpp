@@ -345,6 +345,9 @@ TEST_F(ProgramTest, AScreenReaderCanNameEveryWindowButtonAndField)
     };
     for (const auto &[object, expected] : named)
         EXPECT_EQ(name(object), QString::fromUtf8(expected)) << object->objectName().toStdString();
+    for (TForm *window :
+         {static_cast<TForm *>(Form1), static_cast<TForm *>(Form2), static_cast<TForm *>(Form3)})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
     // The labels stay plain captions, bound to nothing.
     EXPECT_EQ(Form2->Label1->buddy(), nullptr);
 
