@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""At 144 dpi (run under xsession.sh --dpi 144) the windows keep their
+stored outer place and size in screen pixels, and the hand-over works as at
+96 dpi; what grows is their contents, which the window tests measure."""
+
+import os
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import (  # noqa: E402
+    GROUP_HEADS,
+    GROUP_HEADS_BOUNDS,
+    GROUP_LISTS,
+    GROUP_LISTS_BOUNDS,
+    MAIN_MENU,
+    MAIN_MENU_BOUNDS,
+    Program,
+    expect_sole_window,
+    key,
+    main,
+    tool,
+)
+
+
+def stored_bounds_at_144_dpi(report, binary):
+    """Every window at its stored outer bounds"""
+    resources = tool("xprop", "-root", "RESOURCE_MANAGER")
+    report.require("the desktop runs at 144 dpi", "Xft.dpi:\\t144" in resources, resources)
+    with Program(binary) as program:
+        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+        key("Return")
+        expect_sole_window(report, program, GROUP_LISTS, GROUP_LISTS_BOUNDS, "group lists")
+        key("Return")
+        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "back")
+        key("Tab", "Return")
+        expect_sole_window(report, program, GROUP_HEADS, GROUP_HEADS_BOUNDS, "group heads")
+
+
+if __name__ == "__main__":
+    sys.exit(main("e2e high dpi", [stored_bounds_at_144_dpi]))
