@@ -14,7 +14,6 @@
 
 class QMetaObject;
 class QWidget;
-class TForm;
 
 namespace platform {
 
@@ -37,7 +36,6 @@ enum class ValueType
 // State shared by the property setters while one window is being built.
 struct BuildContext
 {
-    TForm *form = nullptr;
     // Screen and design resolution; positions and sizes scale by their ratio.
     int screenDpi = 96;
     int designDpi = 96;

@@ -129,7 +129,6 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
 
     // Nothing below can fail: the check has seen every name and value.
     BuildContext context;
-    context.form = &form;
     form.m_design = {};
     const ClassEntry &formEntry = formClassEntry();
     for (const auto &property : root.properties)
