@@ -2,6 +2,7 @@
 // all, and they survive the way through the main menu and back. How long the
 // hand-over takes then is measured by the benchmarks, not here.
 
+#include "ProgramWindows.h"
 #include "TApplication.h"
 #include "UiTest.h"
 #include "Unit1.h"
@@ -70,12 +71,7 @@ class HugeInputTest : public ::testing::TestWithParam<Field>
 protected:
     void SetUp() override
     {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        ASSERT_TRUE(uitest::startProgram());
 
         QTest::mouseClick(GetParam().openButton(), Qt::LeftButton);
         ASSERT_TRUE(uitest::waitActive(GetParam().window()));

@@ -2,6 +2,7 @@
 // notices, focus and the closing rules, as a person at the keyboard and
 // mouse meets them. ctest runs every case in a process of its own.
 
+#include "ProgramWindows.h"
 #include "TApplication.h"
 #include "UiTest.h"
 #include "Unit1.h"
@@ -15,6 +16,8 @@
 using uitest::Notice;
 using uitest::press;
 
+using uitest::visibleForms;
+
 namespace {
 
 const QString GroupsNotice = QStringLiteral("Формируются студенческие группы в файл ...");
@@ -25,30 +28,12 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
-std::vector<TForm *> visibleForms()
-{
-    std::vector<TForm *> visible;
-    for (TForm *form : std::initializer_list<TForm *>{Form1, Form2, Form3})
-        if (form->isVisible())
-            visible.push_back(form);
-    return visible;
-}
-
 } // namespace
 
 class ProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        ASSERT_TRUE(visibleForms().empty());
-        Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    }
+    void SetUp() override { ASSERT_TRUE(uitest::startProgram()); }
 
     // Hidden windows activate nothing on the offscreen platform; at a real
     // desktop the window manager does it, so the tests do it here.

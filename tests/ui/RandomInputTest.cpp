@@ -3,6 +3,7 @@
 // when one is up. Whatever the order, exactly one window stays visible and
 // the program goes on running, until a close request ends it.
 
+#include "ProgramWindows.h"
 #include "TApplication.h"
 #include "UiTest.h"
 #include "Unit1.h"
@@ -20,18 +21,11 @@
 #include <string>
 #include <vector>
 
+using uitest::visibleForms;
+
 namespace {
 
 constexpr int StepsPerSeed = 6000;
-
-std::vector<TForm *> visibleForms()
-{
-    std::vector<TForm *> visible;
-    for (TForm *form : std::initializer_list<TForm *>{Form1, Form2, Form3})
-        if (form->isVisible())
-            visible.push_back(form);
-    return visible;
-}
 
 struct KeyStroke
 {
@@ -148,15 +142,7 @@ private:
 class RandomInputTest : public ::testing::TestWithParam<unsigned>
 {
 protected:
-    void SetUp() override
-    {
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-        Application->CreateForm(Form3);
-        Form1->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    }
+    void SetUp() override { ASSERT_TRUE(uitest::startProgram()); }
 };
 
 TEST_P(RandomInputTest, OneWindowStaysInFrontAndTheProgramRunsUntilClosed)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QTest>
+
+#include <vector>
+
+namespace uitest {
+
+inline std::vector<TForm *> visibleForms()
+{
+    std::vector<TForm *> visible;
+    for (TForm *form : std::initializer_list<TForm *>{Form1, Form2, Form3})
+        if (form->isVisible())
+            visible.push_back(form);
+    return visible;
+}
+
+// Starts the program's windows as its entry point does: all three created
+// hidden, then the main menu shown. True once the main menu is up and active.
+inline bool startProgram()
+{
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->CreateForm(Form2);
+    Application->CreateForm(Form3);
+    if (!visibleForms().empty())
+        return false;
+    Form1->Show();
+    return QTest::qWaitForWindowActive(Form1);
+}
+
+} // namespace uitest
