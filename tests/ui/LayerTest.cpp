@@ -315,7 +315,7 @@ TEST(TitleTest, TitleIsTheFileNameCutAtItsFirstDotWithTheRestInLowerCase)
         {"ENROL.EXE", "Enrol"},
         {"/srv/a.b.c", "a"},
         {"/home/u/ПРИЁМ.x", "Приём"},
-        {"/tmp/.hidden", ""},
+        {"/opt/.hidden", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TApplication::titleFromFileName(QString::fromUtf8(c.path)),
