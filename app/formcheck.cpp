@@ -5,12 +5,15 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "formdef/Parser.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 int main(int argc, char *argv[])
 {
@@ -24,16 +27,23 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s: cannot be read\n", qPrintable(name));
             return 1;
         }
-        const QByteArray source = file.readAll();
         // The definition names its class; check it against that class.
+        auto read = formdef::readForm(file.readAll(), name);
         std::optional<formdef::FormError> error;
-        bool known = false;
-        for (const QMetaObject *formClass : formClasses) {
-            error = platform::checkForm(source, *formClass, name);
-            known = !error ||
-                    !error->message.startsWith(QLatin1StringView("the definition is of class"));
-            if (known)
-                break;
+        if (auto *failed = std::get_if<formdef::FormError>(&read)) {
+            error = *failed;
+        } else {
+            const auto &root = std::get<formdef::ObjectNode>(read);
+            const auto known = std::find_if(
+                std::begin(formClasses), std::end(formClasses), [&](const QMetaObject *formClass) {
+                    return root.className == QLatin1StringView(formClass->className());
+                });
+            if (known == std::end(formClasses))
+                error = formdef::FormError{
+                    name, root.classPosition,
+                    QStringLiteral("no window class '%1' in the program").arg(root.className)};
+            else
+                error = platform::checkForm(root, **known, name);
         }
         if (error) {
             std::fprintf(stderr, "%s\n", error->toString().toUtf8().constData());

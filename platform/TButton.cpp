@@ -1,6 +1,5 @@
 #include "TButton.h"
 
-#include "ClassRegistry.h"
 #include "TForm.h"
 
 #include <QKeyEvent>
