@@ -1,7 +1,7 @@
 // Runs every form definition of the program through the form reader and
 // checker at build time, so that a broken definition never reaches a user.
 
-#include "FormBuilder.h"
+#include "FormChecker.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

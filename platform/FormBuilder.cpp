@@ -1,6 +1,7 @@
 #include "FormBuilder.h"
 
 #include "ClassRegistry.h"
+#include "FormChecker.h"
 #include "TApplication.h"
 #include "TEdit.h"
 #include "TForm.h"

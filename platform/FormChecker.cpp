@@ -1,5 +1,6 @@
+#include "FormChecker.h"
+
 #include "ClassRegistry.h"
-#include "FormBuilder.h"
 #include "TForm.h"
 #include "formdef/Parser.h"
 
@@ -247,30 +248,24 @@ private:
 
     const QMetaObject &m_form;
     QString m_file;
-
-public:
-    // A handler is a slot or an invokable method of the window class itself
-    // that takes the sender and returns nothing.
-    static int findHandler(const QMetaObject &formClass, const QString &name)
-    {
-        const QByteArray wanted = name.toUtf8();
-        for (int i = TForm::staticMetaObject.methodCount(); i < formClass.methodCount(); ++i) {
-            const QMetaMethod method = formClass.method(i);
-            if (method.name() == wanted && method.parameterCount() == 1 &&
-                method.parameterMetaType(0) == QMetaType::fromType<QObject *>() &&
-                method.returnMetaType() == QMetaType::fromType<void>() &&
-                method.methodType() != QMetaMethod::Signal)
-                return i;
-        }
-        return -1;
-    }
 };
 
 } // namespace
 
+// A handler is a slot or an invokable method of the window class itself
+// that takes the sender and returns nothing.
 int findHandler(const QMetaObject &formClass, const QString &name)
 {
-    return Checker::findHandler(formClass, name);
+    const QByteArray wanted = name.toUtf8();
+    for (int i = TForm::staticMetaObject.methodCount(); i < formClass.methodCount(); ++i) {
+        const QMetaMethod method = formClass.method(i);
+        if (method.name() == wanted && method.parameterCount() == 1 &&
+            method.parameterMetaType(0) == QMetaType::fromType<QObject *>() &&
+            method.returnMetaType() == QMetaType::fromType<void>() &&
+            method.methodType() != QMetaMethod::Signal)
+            return i;
+    }
+    return -1;
 }
 
 int findField(const QMetaObject &formClass, const QString &name)

@@ -4,7 +4,7 @@
 // error points at a real place in the input and that every node of an
 // accepted definition does too, since people find a mistake by its place.
 
-#include "FormBuilder.h"
+#include "FormChecker.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

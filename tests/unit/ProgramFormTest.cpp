@@ -1,7 +1,7 @@
 // The program's own definitions pass the checker against their window
 // classes, and only against those.
 
-#include "FormBuilder.h"
+#include "FormChecker.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
