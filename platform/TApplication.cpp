@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "FormBuilder.h"
+#include "TForm.h"
 #include "formdef/Lexer.h"
 
 #include <QApplication>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TForm.h"
-
 #include <QString>
 
 #include <memory>
@@ -9,6 +7,7 @@
 
 class QApplication;
 class QSocketNotifier;
+class TForm;
 
 // The one application object of the process: it creates the windows from
 // their form definitions, owns them until exit, runs the event loop and

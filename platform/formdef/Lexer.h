@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace formdef {
 

@@ -1,5 +1,7 @@
 #include "Parser.h"
 
+#include "Lexer.h"
+
 namespace formdef {
 
 namespace {
@@ -10,6 +12,31 @@ constexpr qint64 LargestInteger = 2147483647LL;
 // definition nests deeper than this. Refusing it early keeps the reading,
 // which recurses into each object, from running out of stack.
 constexpr int DeepestNesting = 32;
+
+class Parser
+{
+public:
+    explicit Parser(QStringView text);
+
+    ObjectNode parseFile();
+
+private:
+    ObjectNode parseObject();
+    Property parseProperty();
+    Value parseValue();
+    Value parseString();
+    Value parseSet();
+    Value parseList();
+    Token take();
+    Token expectSymbol(QChar symbol, QStringView context);
+    Token expectIdentifier(QStringView what);
+    [[noreturn]] void fail(const Token &token, const QString &expected) const;
+
+    Lexer m_lexer;
+    Token m_current;
+    // How many objects enclose the one being read.
+    int m_depth = 0;
+};
 
 } // namespace
 
@@ -35,11 +62,11 @@ Parser::Parser(QStringView text) : m_lexer(text)
     m_current = m_lexer.next();
 }
 
-const Token &Parser::take()
+Token Parser::take()
 {
-    m_previous = std::move(m_current);
+    Token taken = std::move(m_current);
     m_current = m_lexer.next();
-    return m_previous;
+    return taken;
 }
 
 void Parser::fail(const Token &token, const QString &expected) const
@@ -48,14 +75,14 @@ void Parser::fail(const Token &token, const QString &expected) const
                       QStringLiteral("expected %1 but found %2").arg(expected, token.describe())};
 }
 
-const Token &Parser::expectSymbol(QChar symbol, QStringView context)
+Token Parser::expectSymbol(QChar symbol, QStringView context)
 {
     if (!m_current.isSymbol(symbol))
         fail(m_current, QStringLiteral("'%1' %2").arg(symbol).arg(context));
     return take();
 }
 
-const Token &Parser::expectIdentifier(QStringView what)
+Token Parser::expectIdentifier(QStringView what)
 {
     if (m_current.kind != Token::Kind::Identifier)
         fail(m_current, what.toString());
@@ -83,10 +110,10 @@ ObjectNode Parser::parseObject()
             QStringLiteral("objects are nested more than %1 deep").arg(DeepestNesting)};
     ++m_depth;
     node.position = take().position; // 'object'
-    const Token &name = expectIdentifier(u"an object name after 'object'");
+    const Token name = expectIdentifier(u"an object name after 'object'");
     node.name = name.text;
     expectSymbol(u':', QStringLiteral("after object name '%1'").arg(node.name));
-    const Token &className = expectIdentifier(u"a class name");
+    const Token className = expectIdentifier(u"a class name");
     node.className = className.text;
     node.classPosition = className.position;
 
@@ -183,7 +210,7 @@ Value Parser::parseSet()
         return value;
     }
     for (;;) {
-        const Token &item = expectIdentifier(u"a name in the set");
+        const Token item = expectIdentifier(u"a name in the set");
         value.items.push_back(Value{Value::Kind::Identifier, item.position, 0, item.text, {}});
         if (m_current.isSymbol(u']')) {
             take();
