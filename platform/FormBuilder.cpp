@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -67,17 +68,21 @@ QPalette designPalette(const TForm::Design &design)
     return palette;
 }
 
-// The captions are plain labels, not bound to the fields below them; a
-// screen reader still names each text field by the label just above it.
-void nameFieldsByTheirLabels(QWidget &client)
+// Each text field is named by the label just above it. A label above
+// several fields is the caption, for a screen reader, of the nearest one.
+void labelFields(QWidget &client)
 {
     const auto labels = client.findChildren<TLabel *>(Qt::FindDirectChildrenOnly);
-    const auto fields = client.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    auto fields = client.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    // From the bottom up, so that the nearest field is related last and keeps the label.
+    std::stable_sort(fields.begin(), fields.end(), [](const QWidget *a, const QWidget *b) {
+        return a->geometry().top() > b->geometry().top();
+    });
     for (QWidget *field : fields) {
         if (!qobject_cast<TEdit *>(field) && !qobject_cast<TMemo *>(field))
             continue;
-        const TLabel *nearest = nullptr;
-        for (const TLabel *label : labels) {
+        TLabel *nearest = nullptr;
+        for (TLabel *label : labels) {
             const QRect l = label->geometry();
             const QRect f = field->geometry();
             const bool above = l.bottom() < f.top();
@@ -86,7 +91,7 @@ void nameFieldsByTheirLabels(QWidget &client)
                 nearest = label;
         }
         if (nearest)
-            field->setAccessibleName(nearest->text());
+            nearest->labelField(field);
     }
 }
 
@@ -164,7 +169,7 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
             form.metaObject()->property(findField(*form.metaObject(), child.name));
         field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
     }
-    nameFieldsByTheirLabels(*client);
+    labelFields(*client);
     // A window made smaller than its controls scrolls rather than squeezing them.
     client->setMinimumSize(extent);
 

@@ -11,4 +11,13 @@ class TLabel : public QLabel
 
 public:
     explicit TLabel(QWidget *parent = nullptr);
+
+    // Makes this label the caption of a field for screen readers: the field
+    // is labelled by it, and it is the label for the field. The caption
+    // keeps showing an '&' as written and gives the field no access key.
+    void labelField(QWidget *field);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };

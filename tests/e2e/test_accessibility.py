@@ -125,6 +125,29 @@ def names(accessibles):
     return [a.name for a in accessibles]
 
 
+def related(accessible, relation_type):
+    """The objects the accessible stands in this relation to, as a screen
+    reader reads them from its relation set."""
+    targets = []
+    for relation in accessible.getRelationSet():
+        if relation.getRelationType() == relation_type:
+            targets += [relation.getTarget(i) for i in range(relation.getNTargets())]
+    return targets
+
+
+def check_captions(report, window, fields):
+    """Each field is labelled by the label above it, which is the label for it."""
+    for field in fields:
+        labels = related(field, pyatspi.RELATION_LABELLED_BY)
+        report.equal(f"field '{field.name}': labelled by its caption",
+                     [(a.getRole(), a.name) for a in labels], [(pyatspi.ROLE_LABEL, field.name)])
+        if len(labels) == 1:
+            report.equal(f"label '{field.name}': the label for its field",
+                         related(labels[0], pyatspi.RELATION_LABEL_FOR), [field])
+    captions = [a for a in controls(window, pyatspi.ROLE_LABEL) if a.name in names(fields)]
+    report.equal("every caption is a label the window shows", len(captions), len(fields))
+
+
 def screen_reader_walk(report, binary):
     """The main menu, the group lists and their notice, read and worked through AT-SPI"""
     desktop = pyatspi.Registry.getDesktop(0)
@@ -159,6 +182,7 @@ def screen_reader_walk(report, binary):
                          sorted(GROUP_LISTS_BUTTONS))
             report.require("group lists: both fields are there", len(fields) == 2)
             single, multi = fields
+            check_captions(report, lists, fields)
             report.check("group lists: only the language field takes several lines",
                          not has_state(single, pyatspi.STATE_MULTI_LINE)
                          and has_state(multi, pyatspi.STATE_MULTI_LINE))

@@ -160,12 +160,49 @@ TEST_F(LayerTest, MemoTakesEnterAsANewLineAndLetsTabLeave)
 TEST_F(LayerTest, LabelShowsItsCaptionAsWrittenAndNeverTakesTheFocus)
 {
     EXPECT_EQ(form->Label1->text(), QStringLiteral("Имя & фамилия:"));
-    EXPECT_EQ(form->Label1->buddy(), nullptr);
     EXPECT_EQ(form->Label1->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(form->Label1->autoFillBackground());
     EXPECT_EQ(form->Label1->width(),
               QFontMetrics(form->Label1->font()).horizontalAdvance(form->Label1->text()));
     QTest::mouseClick(form->Label1, Qt::LeftButton);
+    EXPECT_EQ(focused(), form->Button1);
+}
+
+TEST_F(LayerTest, ALabelCaptionsTheNearestFieldBelowItForAScreenReader)
+{
+    using uitest::related;
+    const std::vector<QObject *> label{form->Label1}, edit{form->Edit1};
+    EXPECT_EQ(related(form->Edit1, QAccessible::Label), label);
+    EXPECT_EQ(related(form->Label1, QAccessible::Labelled), edit);
+    // The memo lies below the field: it is named by the label, as the
+    // nearest text above it, but the label is the field's caption.
+    EXPECT_TRUE(related(form->Memo1, QAccessible::Label).empty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->Memo1)->text(QAccessible::Name),
+              form->Label1->text());
+    for (QObject *object :
+         {static_cast<QObject *>(form->Label1), static_cast<QObject *>(form->Edit1)})
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name),
+                  QStringLiteral("Имя & фамилия:"))
+            << object->objectName().toStdString();
+}
+
+// A label related to a field is, for Qt, an access key's owner; the '&' in
+// its caption must still be shown as written and move the focus nowhere.
+TEST_F(LayerTest, ARelatedLabelShowsItsAmpersandAndGivesNoAccessKey)
+{
+    QLabel plain(form->Label1->text());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setAlignment(form->Label1->alignment());
+    plain.setMargin(0);
+    plain.setIndent(0);
+    plain.setAutoFillBackground(true);
+    plain.setFont(form->Label1->font());
+    plain.setPalette(form->Label1->palette());
+    plain.resize(form->Label1->size());
+    EXPECT_EQ(form->Label1->grab().toImage(), plain.grab().toImage());
+
+    // The caption's '&' stands before a space: Alt+Space would be its key.
+    press(form, Qt::Key_Space, Qt::AltModifier);
     EXPECT_EQ(focused(), form->Button1);
 }
 

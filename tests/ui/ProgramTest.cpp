@@ -333,8 +333,19 @@ TEST_F(ProgramTest, AScreenReaderCanNameEveryWindowButtonAndField)
     for (TForm *window :
          {static_cast<TForm *>(Form1), static_cast<TForm *>(Form2), static_cast<TForm *>(Form3)})
         EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
-    // The labels stay plain captions, bound to nothing.
-    EXPECT_EQ(Form2->Label1->buddy(), nullptr);
+    // Each field is labelled by the label above it, and that label is the label for it.
+    const std::pair<QObject *, QObject *> captions[] = {
+        {Form2->Edit1, Form2->Label1},
+        {Form2->Memo1, Form2->Label2},
+        {Form3->Edit1, Form3->Label1},
+        {Form3->Edit2, Form3->Label2},
+    };
+    for (const auto &[field, label] : captions) {
+        EXPECT_EQ(uitest::related(field, QAccessible::Label), std::vector<QObject *>{label})
+            << field->objectName().toStdString();
+        EXPECT_EQ(uitest::related(label, QAccessible::Labelled), std::vector<QObject *>{field})
+            << label->objectName().toStdString();
+    }
 
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     settle(Form2);

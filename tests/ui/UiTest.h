@@ -2,6 +2,7 @@
 
 #include "TForm.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <vector>
 
 namespace uitest {
 
@@ -27,6 +29,17 @@ inline void type(const QString &text)
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
                             Qt::NoModifier);
+}
+
+// The objects that a screen reader is told stand in this relation to the
+// object, as Qt's accessibility interfaces report them to AT-SPI.
+inline std::vector<QObject *> related(QObject *object, QAccessible::Relation relation)
+{
+    std::vector<QObject *> objects;
+    for (const auto &[other, kind] :
+         QAccessible::queryAccessibleInterface(object)->relations(relation))
+        objects.push_back(other->object());
+    return objects;
 }
 
 inline bool waitActive(QWidget *window)
