@@ -160,37 +160,34 @@ const PropertyEntry LabelProperties[] = {
      [](QWidget &w, const Value &v, BuildContext &) { static_cast<TLabel &>(w).setText(text(v)); }},
 };
 
-TForm::Design &design(QWidget &w)
-{
-    return designOf(static_cast<TForm &>(w));
-}
-
-// A window's own position and size are outer ones in screen pixels and are
-// never scaled: only its contents follow the screen's resolution.
+// The window's own settings go into the design that the builder hands the
+// window once its controls are built. Its position and size are outer ones
+// in screen pixels and are never scaled: only its contents follow the
+// screen's resolution.
 const PropertyEntry FormProperties[] = {
     {"Left", ValueType::Integer,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.moveLeft(integer(v)); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.moveLeft(integer(v)); }},
     {"Top", ValueType::Integer,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.moveTop(integer(v)); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.moveTop(integer(v)); }},
     {"Width", ValueType::Positive,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.setWidth(integer(v)); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.setWidth(integer(v)); }},
     {"Height", ValueType::Positive,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).bounds.setHeight(integer(v)); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.setHeight(integer(v)); }},
     {"Caption", ValueType::Text,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).caption = text(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.caption = text(v); }},
     {"Color", ValueType::Colour,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).colour = *colourByName(v.text); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.colour = *colourByName(v.text); }},
     {"Font.Color", ValueType::Colour,
-     [](QWidget &w, const Value &v, BuildContext &) {
-         design(w).fontColour = *colourByName(v.text);
+     [](QWidget &, const Value &v, BuildContext &c) {
+         c.design.fontColour = *colourByName(v.text);
      }},
     {"Font.Height", ValueType::NonZero,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).fontHeight = integer(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.fontHeight = integer(v); }},
     {"Font.Name", ValueType::Text,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).fontName = text(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.fontName = text(v); }},
     {"Font.Style", ValueType::FontStyles,
-     [](QWidget &w, const Value &v, BuildContext &) {
-         auto &d = design(w);
+     [](QWidget &, const Value &v, BuildContext &c) {
+         auto &d = c.design;
          d.bold = d.italic = d.underline = d.strikeOut = false;
          for (const auto &item : v.items) {
              d.bold |= item.text == u"fsBold";
@@ -200,12 +197,12 @@ const PropertyEntry FormProperties[] = {
          }
      }},
     {"PixelsPerInch", ValueType::Positive,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).pixelsPerInch = integer(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.pixelsPerInch = integer(v); }},
     // Records the design's text height; scaling follows the resolution alone.
     {"TextHeight", ValueType::Positive,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).textHeight = integer(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.textHeight = integer(v); }},
     {"Visible", ValueType::Boolean,
-     [](QWidget &w, const Value &v, BuildContext &) { design(w).visible = boolean(v); }},
+     [](QWidget &, const Value &v, BuildContext &c) { c.design.visible = boolean(v); }},
 };
 
 template <class T> QWidget *create(QWidget *parent)

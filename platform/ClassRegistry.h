@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TForm.h"
 #include "formdef/SyntaxTree.h"
 
 #include <QColor>
@@ -39,6 +40,8 @@ struct BuildContext
     // Screen and design resolution; positions and sizes scale by their ratio.
     int screenDpi = 96;
     int designDpi = 96;
+    // The settings of the window itself, collected before anything is built.
+    TForm::Design design;
     // The controls that take the focus, each with its place in the tab
     // order: the TabOrder it was given, or else its place among them.
     std::vector<std::pair<QWidget *, int>> tabStops;

@@ -2,7 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "FormChecker.h"
-#include "TApplication.h"
+#include "Handler.h"
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -14,11 +14,9 @@
 #include <QGuiApplication>
 #include <QMetaProperty>
 #include <QScreen>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
 
 namespace platform {
@@ -95,26 +93,67 @@ void labelFields(QWidget &client)
     }
 }
 
-void report(const QString &message)
+// The window's own settings, and the resolutions that scale its contents.
+void applyWindowDesign(TForm &form, const ObjectNode &root, BuildContext &context)
 {
-    if (Application)
-        Application->ShowException(message);
-    else
-        qWarning("%s", qPrintable(message));
+    const ClassEntry &formEntry = formClassEntry();
+    for (const auto &property : root.properties)
+        formEntry.findProperty(property.name)->apply(form, property.value, context);
+    context.screenDpi = screenDpi();
+    context.designDpi = context.design.pixelsPerInch;
 }
 
-// Handlers run inside the event loop; an exception escaping one is shown to
-// the user, and the loop carries on.
-void invokeHandler(TForm &form, int methodIndex, QObject *sender)
+// The widget inside the window that holds the controls, in the design's
+// font and colours, as the window itself is.
+std::unique_ptr<QWidget> makeClientArea(TForm &form, const BuildContext &context)
 {
-    QObject *argument = sender;
-    void *arguments[] = {nullptr, &argument};
-    try {
-        form.qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
-    } catch (const std::exception &error) {
-        report(QString::fromUtf8(error.what()));
-    } catch (...) {
-        report(QStringLiteral("Unknown error"));
+    const QFont font = designFont(context.design, context);
+    const QPalette palette = designPalette(context.design);
+    form.setFont(font);
+    form.setPalette(palette);
+    auto client = std::make_unique<QWidget>();
+    client->setFont(font);
+    client->setPalette(palette);
+    client->setAutoFillBackground(true);
+    return client;
+}
+
+QWidget *buildControl(TForm &form, const ObjectNode &node, QWidget &client, BuildContext &context)
+{
+    const ClassEntry &entry = *findControlClass(node.className);
+    QWidget *control = entry.create(&client);
+    control->setObjectName(node.name);
+    if (control->focusPolicy() & Qt::TabFocus)
+        context.addTabStop(control);
+    for (const auto &property : node.properties)
+        entry.findProperty(property.name)->apply(*control, property.value, context);
+    if (entry.loaded)
+        entry.loaded(*control, context);
+    const QMetaProperty field =
+        form.metaObject()->property(findField(*form.metaObject(), node.name));
+    field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
+    return control;
+}
+
+void buildControls(TForm &form, const ObjectNode &root, QWidget &client, BuildContext &context)
+{
+    QSize extent(0, 0);
+    for (const ObjectNode &child : root.children) {
+        const QRect bounds = buildControl(form, child, client, context)->geometry();
+        extent = extent.expandedTo(QSize(bounds.right() + 1, bounds.bottom() + 1));
+    }
+    labelFields(client);
+    // A window made smaller than its controls scrolls rather than squeezing them.
+    client.setMinimumSize(extent);
+}
+
+void connectHandlers(TForm &form, const BuildContext &context)
+{
+    for (const auto &[control, handler] : context.clickHandlers) {
+        const int method = findHandler(*form.metaObject(), handler);
+        auto *button = static_cast<QAbstractButton *>(control);
+        QObject::connect(button, &QAbstractButton::clicked, &form,
+                         [&form, method, button] { invokeHandler(form, method, button); });
     }
 }
 
@@ -135,61 +174,13 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
 
     // Nothing below can fail: the check has seen every name and value.
     BuildContext context;
-    form.m_design = {};
-    const ClassEntry &formEntry = formClassEntry();
-    for (const auto &property : root.properties)
-        formEntry.findProperty(property.name)->apply(form, property.value, context);
-    const TForm::Design &design = form.m_design;
-    context.screenDpi = screenDpi();
-    context.designDpi = design.pixelsPerInch;
-
-    const QFont font = designFont(design, context);
-    const QPalette palette = designPalette(design);
-    form.setFont(font);
-    form.setPalette(palette);
-    auto client = std::make_unique<QWidget>();
-    client->setFont(font);
-    client->setPalette(palette);
-    client->setAutoFillBackground(true);
-
-    QSize extent(0, 0);
-    for (const ObjectNode &child : root.children) {
-        const ClassEntry &entry = *findControlClass(child.className);
-        QWidget *control = entry.create(client.get());
-        control->setObjectName(child.name);
-        if (control->focusPolicy() & Qt::TabFocus)
-            context.addTabStop(control);
-        for (const auto &property : child.properties)
-            entry.findProperty(property.name)->apply(*control, property.value, context);
-        if (entry.loaded)
-            entry.loaded(*control, context);
-        extent = extent.expandedTo(
-            QSize(control->geometry().right() + 1, control->geometry().bottom() + 1));
-        const QMetaProperty field =
-            form.metaObject()->property(findField(*form.metaObject(), child.name));
-        field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
-    }
-    labelFields(*client);
-    // A window made smaller than its controls scrolls rather than squeezing them.
-    client->setMinimumSize(extent);
-
-    for (const auto &[control, handler] : context.clickHandlers) {
-        const int method = findHandler(*form.metaObject(), handler);
-        auto *button = static_cast<QAbstractButton *>(control);
-        QObject::connect(button, &QAbstractButton::clicked, &form,
-                         [&form, method, button] { invokeHandler(form, method, button); });
-    }
-
+    applyWindowDesign(form, root, context);
+    auto client = makeClientArea(form, context);
+    buildControls(form, root, *client, context);
+    connectHandlers(form, context);
     form.setObjectName(root.name);
-    form.setWindowTitle(design.caption);
-    form.m_tabStops = context.tabOrder();
-    form.m_scrollArea->setWidget(client.release());
-    // Qt's own focus chain follows the tab order too, for whatever walks it
-    // (accessibility, the first activation).
-    for (size_t i = 1; i < form.m_tabStops.size(); ++i)
-        QWidget::setTabOrder(form.m_tabStops[i - 1], form.m_tabStops[i]);
-    if (!form.m_tabStops.empty())
-        form.m_tabStops.front()->setFocus(Qt::OtherFocusReason);
+    form.setWindowTitle(context.design.caption);
+    form.setContents(context.design, std::move(client), context.tabOrder());
     return std::nullopt;
 }
 

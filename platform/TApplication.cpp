@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "FormBuilder.h"
+#include "Handler.h"
 #include "TForm.h"
 #include "formdef/Lexer.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -97,7 +99,30 @@ QMessageBox::Icon iconOf(int flags)
     }
 }
 
+void report(const QString &message)
+{
+    if (Application)
+        Application->ShowException(message);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
 } // namespace
+
+// Handlers run inside the event loop; an exception escaping one is shown to
+// the user, and the loop carries on.
+void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
+{
+    QObject *argument = sender;
+    void *arguments[] = {nullptr, &argument};
+    try {
+        form.qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
+    } catch (const std::exception &error) {
+        report(QString::fromUtf8(error.what()));
+    } catch (...) {
+        report(QStringLiteral("Unknown error"));
+    }
+}
 
 TApplication::TApplication(int &argc, char **argv)
 {

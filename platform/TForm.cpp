@@ -53,6 +53,20 @@ TForm::TForm()
 
 TForm::~TForm() = default;
 
+void TForm::setContents(const Design &design, std::unique_ptr<QWidget> client,
+                        std::vector<QWidget *> tabStops)
+{
+    m_design = design;
+    m_tabStops = std::move(tabStops);
+    m_scrollArea->setWidget(client.release());
+    // Qt's own focus chain follows the tab order too, for whatever walks it
+    // (accessibility, the first activation).
+    for (size_t i = 1; i < m_tabStops.size(); ++i)
+        QWidget::setTabOrder(m_tabStops[i - 1], m_tabStops[i]);
+    if (!m_tabStops.empty())
+        m_tabStops.front()->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm::Show()
 {
     if (!isVisible())

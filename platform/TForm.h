@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QScrollArea;
@@ -17,12 +18,6 @@ class QScrollArea;
     Q_PROPERTY(Type *Name MEMBER Name)                                                             \
 public:                                                                                            \
     Type *Name = nullptr;
-
-class TForm;
-
-namespace platform {
-class FormBuilder;
-}
 
 // A top-level window whose controls come from its form definition. The
 // application object creates each one once and keeps it until exit; hiding
@@ -66,6 +61,11 @@ public:
     bool SelectNext(QWidget *current, bool forward);
 
     const Design &design() const { return m_design; }
+    // Takes what the window's definition describes, once the form builder
+    // has built it: the design, the client area holding the controls, and
+    // the controls that take the focus, in tab order.
+    void setContents(const Design &design, std::unique_ptr<QWidget> client,
+                     std::vector<QWidget *> tabStops);
     // The controls that take the focus, in tab order.
     const std::vector<QWidget *> &tabStops() const { return m_tabStops; }
 
@@ -78,9 +78,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class platform::FormBuilder;
-    friend Design &designOf(TForm &form) { return form.m_design; }
-
     void place(const QRect &outer);
     QRect onMonitorOfLastActiveForm(const QRect &outer);
     void bringForward();
