@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs one command inside a private, throw-away X desktop: its own Xvfb
-# server on a free display, protected by a fresh cookie, with openbox as the
-# window manager. Everything is torn down again when the command ends, so
-# several copies can run side by side (ctest -j) without seeing each other.
+# server on a free display, protected by a fresh cookie, with a window
+# manager of the caller's choice (openbox unless told otherwise). Everything
+# is torn down again when the command ends, so several copies can run side
+# by side (ctest -j) without seeing each other.
 #
-# Usage: xsession.sh [--dpi N] [--xinerama] -- COMMAND [ARGS...]
+# Usage: xsession.sh [--wm NAME] [--dpi N] [--xinerama] -- COMMAND [ARGS...]
 #
+#   --wm NAME    the window manager: openbox (the default), xfwm4, metacity,
+#                icewm, fluxbox, kwin_x11, mutter (on X11), twm (no EWMH),
+#                or none
 #   --dpi N      publish Xft.dpi: N in the root window's RESOURCE_MANAGER
 #                (what toolkits such as Qt read as the logical DPI) and make
 #                the server report the same physical resolution
@@ -14,7 +18,10 @@
 #                a single 1280x1024 monitor
 #
 # The command runs with DISPLAY and XAUTHORITY exported and WAYLAND_DISPLAY
-# removed, so it can only talk to this server. Its exit status becomes ours.
+# removed, so it can only talk to this server. XSESSION_WM names the window
+# manager; unless that is none, XSESSION_WM_PID is its process and
+# XSESSION_WM_START a command that starts it once more (for tests that kill
+# it and bring it back). Its exit status becomes ours.
 # If the desktop itself cannot be brought up we exit with 125, for a usage
 # error with 2, and when interrupted with 128 + the signal number.
 #
@@ -27,7 +34,7 @@ readonly setup_failure=125
 timeout_s=${XSESSION_TIMEOUT:-10}
 
 usage() {
-    echo "usage: $prog [--dpi N] [--xinerama] -- COMMAND [ARGS...]" >&2
+    echo "usage: $prog [--wm NAME] [--dpi N] [--xinerama] -- COMMAND [ARGS...]" >&2
     exit 2
 }
 
@@ -36,10 +43,21 @@ die() {
     exit "$setup_failure"
 }
 
+readonly window_managers=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter twm none)
+wm=openbox
 dpi=
 xinerama=0
 while (($#)); do
     case $1 in
+        --wm)
+            (($# >= 2)) || usage
+            wm=$2
+            shift 2
+            ;;
+        --wm=*)
+            wm=${1#--wm=}
+            shift
+            ;;
         --dpi)
             (($# >= 2)) || usage
             dpi=$2
@@ -71,9 +89,13 @@ if [[ -n $dpi && ! $dpi =~ ^[1-9][0-9]*$ ]]; then
     echo "$prog: --dpi needs a positive whole number, got '$dpi'" >&2
     usage
 fi
+if [[ " ${window_managers[*]} " != *" $wm "* ]]; then
+    echo "$prog: unknown window manager '$wm' (one of: ${window_managers[*]})" >&2
+    usage
+fi
 [[ $timeout_s =~ ^[1-9][0-9]*$ ]] || die "XSESSION_TIMEOUT must be a positive whole number of seconds"
 
-tools=(Xvfb openbox xauth xprop od ps)
+tools=(Xvfb xauth xprop xwininfo od ps)
 ((xinerama)) && tools+=(xrandr)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || die "required program '$tool' is not installed"
@@ -90,6 +112,7 @@ fi
 workdir=$(mktemp -d -t xsession.XXXXXXXX)
 xvfb_pid=
 wm_pid=
+bus_pid=
 cmd_pid=
 
 # "kill -0" alone would keep seeing a child that has exited but not been
@@ -124,6 +147,7 @@ cleanup() {
     # clients of the server, so they go first.
     stop_process "$cmd_pid"
     stop_process "$wm_pid"
+    stop_process "$bus_pid"
     stop_process "$xvfb_pid"
     rm -rf -- "$workdir"
     exit "$rc"
@@ -211,9 +235,9 @@ export XAUTHORITY=$client_auth
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
 # Left and right halves become monitors. The server answers Xinerama queries
-# from RandR monitors, so openbox and Qt both see two 1280x1024 heads side
-# by side. This has to happen before the window manager starts, because it
-# reads the head layout only once.
+# from RandR monitors, so the window manager and Qt both see two 1280x1024
+# heads side by side. This has to happen before the window manager starts,
+# because most read the head layout only once.
 if ((xinerama)); then
     mm_w=$(((1280 * 254 + server_dpi * 5) / (server_dpi * 10)))
     mm_h=$(((1024 * 254 + server_dpi * 5) / (server_dpi * 10)))
@@ -223,11 +247,22 @@ if ((xinerama)); then
     fi
 fi
 
-# A private configuration keeps the user's own openbox settings out of the
-# tests and makes focus deterministic: new windows get it, the pointer never
-# moves it.
-mkdir -p "$workdir/config/openbox"
-cat >"$workdir/config/openbox/rc.xml" <<'EOF'
+# Every window manager runs with a home, configuration and runtime folder of
+# its own, so the user's settings never reach the tests and nothing the
+# window manager saves outlives the session. Where it can be set, focus is
+# made deterministic: new windows get it, the pointer never moves it.
+wm_home=$workdir/wm
+mkdir -p "$wm_home/config" "$wm_home/cache" "$wm_home/data" "$wm_home/runtime"
+chmod 700 "$wm_home/runtime"
+wm_env=(HOME="$wm_home" XDG_CONFIG_HOME="$wm_home/config" XDG_CACHE_HOME="$wm_home/cache"
+    XDG_DATA_HOME="$wm_home/data" XDG_RUNTIME_DIR="$wm_home/runtime"
+    GSETTINGS_BACKEND=memory)
+wm_command=()
+write_wm_config() {
+    case $wm in
+        openbox)
+            mkdir -p "$wm_home/config/openbox"
+            cat >"$wm_home/config/openbox/rc.xml" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus>
@@ -242,28 +277,132 @@ cat >"$workdir/config/openbox/rc.xml" <<'EOF'
   </desktops>
 </openbox_config>
 EOF
+            wm_command=(openbox --sm-disable --config-file "$wm_home/config/openbox/rc.xml")
+            ;;
+        xfwm4)
+            # Without its settings daemon xfwm4 runs on its built-in
+            # defaults, which already give new windows the focus.
+            wm_command=(xfwm4 --compositor=off --sm-client-disable)
+            ;;
+        metacity)
+            wm_command=(metacity --sm-disable --no-composite)
+            ;;
+        icewm)
+            mkdir -p "$wm_home/icewm"
+            cat >"$wm_home/icewm/preferences" <<'EOF'
+ClickToFocus=1
+FocusOnAppRaise=1
+RequestFocusOnAppRaise=1
+FocusChangesWorkspace=0
+WorkspaceNames=" 1 "
+ShowTaskBar=1
+EOF
+            wm_env+=(ICEWM_PRIVCFG="$wm_home/icewm")
+            wm_command=(icewm --config="$wm_home/icewm/preferences")
+            ;;
+        fluxbox)
+            mkdir -p "$wm_home/fluxbox"
+            cat >"$wm_home/fluxbox/init" <<'EOF'
+session.screen0.focusModel: ClickFocus
+session.screen0.focusNewWindows: true
+session.screen0.workspaces: 1
+session.screen0.toolbar.visible: true
+EOF
+            wm_command=(fluxbox -rc "$wm_home/fluxbox/init")
+            ;;
+        kwin_x11)
+            cat >"$wm_home/config/kwinrc" <<'EOF'
+[Compositing]
+Enabled=false
 
-wm_log=$workdir/openbox.log
-XDG_CONFIG_HOME=$workdir/config XDG_CACHE_HOME=$workdir/cache \
-    "${orphan_guard[@]}" openbox --sm-disable \
-    --config-file "$workdir/config/openbox/rc.xml" \
-    </dev/null >"$wm_log" 2>&1 &
-wm_pid=$!
+[Windows]
+FocusPolicy=ClickToFocus
+FocusStealingPreventionLevel=0
 
-# An EWMH window manager announces itself with _NET_SUPPORTING_WM_CHECK on the
-# root window once it has taken over the screen.
-started=$SECONDS
-until [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]; do
-    if ! is_running "$wm_pid"; then
-        show_log "$wm_log" openbox
-        die "openbox exited before it managed the screen"
-    fi
-    if ((SECONDS - started > timeout_s)); then
-        show_log "$wm_log" openbox
-        die "openbox did not set _NET_SUPPORTING_WM_CHECK within ${timeout_s}s"
-    fi
-    sleep 0.05
-done
+[Desktops]
+Number=1
+EOF
+            wm_command=(kwin_x11 --replace)
+            ;;
+        mutter)
+            wm_command=(mutter --x11 --replace --sm-disable)
+            ;;
+        twm)
+            # twm has no EWMH check window; the icon manager it opens once it
+            # has taken over the screen is what tells us it is ready.
+            cat >"$wm_home/twmrc" <<'EOF'
+ShowIconManager
+RandomPlacement
+NoGrabServer
+TitleFont "fixed"
+ResizeFont "fixed"
+MenuFont "fixed"
+IconFont "fixed"
+IconManagerFont "fixed"
+EOF
+            wm_command=(twm -f "$wm_home/twmrc")
+            ;;
+    esac
+}
+
+# GNOME's, KDE's and Xfce's window managers want a session bus (xfwm4 for
+# its settings daemon); a private one keeps them off the user's.
+if [[ $wm == kwin_x11 || $wm == mutter || $wm == xfwm4 ]]; then
+    bus_socket=$wm_home/runtime/bus
+    "${orphan_guard[@]}" dbus-daemon --session --nofork --nopidfile \
+        --address="unix:path=$bus_socket" </dev/null >"$workdir/dbus.log" 2>&1 &
+    bus_pid=$!
+    started=$SECONDS
+    until [[ -S $bus_socket ]]; do
+        is_running "$bus_pid" || { show_log "$workdir/dbus.log" dbus-daemon; die "dbus-daemon exited"; }
+        ((SECONDS - started <= timeout_s)) || die "dbus-daemon did not open its socket within ${timeout_s}s"
+        sleep 0.05
+    done
+    wm_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket")
+fi
+
+wm_log=$workdir/wm.log
+wm_pid=
+if [[ $wm != none ]]; then
+    write_wm_config
+    command -v "${wm_command[0]}" >/dev/null || die "window manager '${wm_command[0]}' is not installed"
+    # The same command, as a script, lets a test bring the window manager
+    # back after it has killed it.
+    wm_start=$workdir/start-wm
+    {
+        echo '#!/bin/sh'
+        printf 'exec env'
+        printf ' %q' "${wm_env[@]}" "${wm_command[@]}"
+        printf ' "$@"\n'
+    } >"$wm_start"
+    chmod +x "$wm_start"
+    "${orphan_guard[@]}" "$wm_start" </dev/null >"$wm_log" 2>&1 &
+    wm_pid=$!
+
+    # An EWMH window manager announces itself with _NET_SUPPORTING_WM_CHECK
+    # on the root window once it has taken over the screen.
+    wm_ready() {
+        if [[ $wm == twm ]]; then
+            xwininfo -root -tree 2>/dev/null | grep -q '"TWM Icon Manager"'
+        else
+            [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
+        fi
+    }
+    started=$SECONDS
+    until wm_ready; do
+        if ! is_running "$wm_pid"; then
+            show_log "$wm_log" "$wm"
+            die "$wm exited before it managed the screen"
+        fi
+        if ((SECONDS - started > timeout_s)); then
+            show_log "$wm_log" "$wm"
+            die "$wm did not take over the screen within ${timeout_s}s"
+        fi
+        sleep 0.05
+    done
+    export XSESSION_WM_PID=$wm_pid XSESSION_WM_START=$wm_start
+fi
+export XSESSION_WM=$wm
 
 if [[ -n $dpi ]]; then
     # Resource lines end in a newline, as xrdb writes them; command

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that xsession.sh really provides what the end-to-end tests rely on:
-# a reachable server with a window manager, the optional DPI and two-monitor
-# set-ups, the command's exit status, and a complete tear-down afterwards.
+# a reachable server with a window manager (or none), the optional DPI and
+# two-monitor set-ups, the command's exit status, a window manager that can
+# be started again, and a complete tear-down afterwards.
 # Each case runs a small shell script inside a session; that script prints
 # what went wrong and exits non-zero, and the case fails on any surprise.
 
@@ -77,9 +78,35 @@ run_case "--xinerama gives two heads side by side" 0 --xinerama -- '
 
 run_case "the command's exit status is passed on" 7 -- 'exit 7'
 
-# Tear-down: inside, keep a copy of the cookie and prove it opens the server;
-# afterwards the same cookie must no longer reach anything, and the session's
-# private directory must be gone.
+run_case "an unknown window manager is a usage error" 2 --wm no-such-wm -- 'exit 0'
+
+run_case "--wm none leaves the screen unmanaged" 0 --wm none -- '
+    [ "$XSESSION_WM" = none ] || { echo "XSESSION_WM is \"$XSESSION_WM\""; exit 1; }
+    if xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; then
+        echo "a window manager announced itself"; exit 1
+    fi
+'
+
+# A test that kills the window manager must be able to bring the same one
+# back. The server may hand the new one the same window ids, so what shows
+# the change is the check window vanishing and then existing again.
+run_case "the window manager can be killed and started again" 0 --wm openbox -- '
+    wm_name() {
+        id=$(xprop -root _NET_SUPPORTING_WM_CHECK | grep -o "0x[0-9a-f]*") &&
+            xprop -id "$id" _NET_WM_NAME 2>/dev/null | grep -q "\"Openbox\""
+    }
+    wm_name || { echo "openbox is not the one running"; exit 1; }
+    kill "$XSESSION_WM_PID" || { echo "no window manager process $XSESSION_WM_PID"; exit 1; }
+    for _ in $(seq 100); do wm_name || break; sleep 0.05; done
+    wm_name && { echo "the killed openbox still announces itself"; exit 1; }
+    "$XSESSION_WM_START" >/dev/null 2>&1 &
+    for _ in $(seq 100); do
+        wm_name && { kill $!; exit 0; }
+        sleep 0.05
+    done
+    echo "no new openbox announced itself within 5 s"; kill $!; exit 1
+'
+
 run_case "session details can be recorded" 0 -- '
     out=$1
     echo "${DISPLAY#:}" >"$out/display"
