@@ -1,7 +1,11 @@
 // Runs every form definition of the program through the form reader and
 // checker at build time, so that a broken definition never reaches a user.
+// Each window class finds its definition as it does at run time; a class
+// defined twice, a class without a definition and a definition of no class
+// of the program are refused too.
 
 #include "FormChecker.h"
+#include "FormDefinitions.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -11,44 +15,77 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <cstdio>
-#include <iterator>
+#include <optional>
+#include <set>
+
+namespace {
+
+void report(const formdef::FormError &error)
+{
+    std::fprintf(stderr, "%s\n", error.toString().toUtf8().constData());
+}
+
+// Reads a definition and checks it against the class it is meant for, or,
+// with none, against no class: then only its reading can pass.
+std::optional<formdef::FormError> check(const QString &path, const QMetaObject *formClass)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return formdef::FormError{name, {}, QStringLiteral("cannot be read")};
+    auto read = formdef::readForm(file.readAll(), name);
+    if (auto *failed = std::get_if<formdef::FormError>(&read))
+        return *failed;
+    const auto &root = std::get<formdef::ObjectNode>(read);
+    if (!formClass)
+        return formdef::FormError{
+            name, root.classPosition,
+            QStringLiteral("no window class '%1' in the program").arg(root.className)};
+    return platform::checkForm(root, *formClass, name);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     const QMetaObject *const formClasses[] = {&TForm1::staticMetaObject, &TForm2::staticMetaObject,
                                               &TForm3::staticMetaObject};
-    for (int i = 1; i < argc; ++i) {
-        const QString path = QString::fromLocal8Bit(argv[i]);
-        const QString name = QFileInfo(path).fileName();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "%s: cannot be read\n", qPrintable(name));
-            return 1;
-        }
-        // The definition names its class; check it against that class.
-        auto read = formdef::readForm(file.readAll(), name);
+    QStringList paths;
+    for (int i = 1; i < argc; ++i)
+        paths << QString::fromLocal8Bit(argv[i]);
+    const platform::FormDefinitions definitions(paths);
+
+    // By file name, as the messages name the files.
+    std::set<QString> checked;
+    bool failed = false;
+    for (const formdef::FormError &duplicate : definitions.duplicates()) {
+        report(duplicate);
+        checked.insert(duplicate.file);
+        failed = true;
+    }
+    for (const QMetaObject *formClass : formClasses) {
+        const QString className = QLatin1StringView(formClass->className());
+        const QString path = definitions.pathOf(className);
         std::optional<formdef::FormError> error;
-        if (auto *failed = std::get_if<formdef::FormError>(&read)) {
-            error = *failed;
-        } else {
-            const auto &root = std::get<formdef::ObjectNode>(read);
-            const auto known = std::find_if(
-                std::begin(formClasses), std::end(formClasses), [&](const QMetaObject *formClass) {
-                    return root.className == QLatin1StringView(formClass->className());
-                });
-            if (known == std::end(formClasses))
-                error = formdef::FormError{
-                    name, root.classPosition,
-                    QStringLiteral("no window class '%1' in the program").arg(root.className)};
-            else
-                error = platform::checkForm(root, **known, name);
-        }
+        if (path.isEmpty())
+            error = formdef::FormError{
+                className, {}, QStringLiteral("no form definition for this class")};
+        else
+            error = check(path, formClass);
+        checked.insert(QFileInfo(path).fileName());
         if (error) {
-            std::fprintf(stderr, "%s\n", error->toString().toUtf8().constData());
-            return 1;
+            report(*error);
+            failed = true;
         }
     }
-    return 0;
+    for (const QString &path : paths) {
+        if (checked.count(QFileInfo(path).fileName()))
+            continue;
+        if (const auto error = check(path, nullptr)) {
+            report(*error);
+            failed = true;
+        }
+    }
+    return failed ? 1 : 0;
 }

@@ -4,14 +4,13 @@
 // needed.
 
 #include "FormBuilder.h"
+#include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "formdef/Parser.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QStyleFactory>
 
 #include <benchmark/benchmark.h>
 
@@ -164,15 +163,10 @@ BENCHMARK(BM_CreateAndBuild_All);
 
 int main(int argc, char *argv[])
 {
-    // Windows are built without a desktop; the style and font fallbacks are
-    // those the program sets before it builds its windows.
+    // Windows are built without a desktop, after the same set-up of Qt, its
+    // style and its font fallbacks as the program's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication application(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,12 +1,11 @@
 #include "TApplication.h"
 
 #include "FormBuilder.h"
+#include "FormDefinitions.h"
 #include "Handler.h"
 #include "TForm.h"
-#include "formdef/Lexer.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -21,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <map>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,36 +33,6 @@ void onTerminationSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(signalSockets[1], &byte, 1);
-}
-
-// Finds the form definition of each window class among the program's
-// resources by the class its top-level object names, as the platform finds
-// a window's resource by its class.
-QString definitionOf(const char *className)
-{
-    static const std::map<QString, QString> byClass = [] {
-        std::map<QString, QString> found;
-        QDirIterator files(QStringLiteral(":/forms"), {QStringLiteral("*.form")}, QDir::Files);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString head = QString::fromUtf8(file.read(4096));
-            try {
-                formdef::Lexer lexer(head);
-                const formdef::Token keyword = lexer.next();
-                lexer.next(); // the window's name
-                if (keyword.isKeyword(QLatin1StringView("object")) && lexer.next().isSymbol(u':'))
-                    found.emplace(lexer.next().text, path);
-            } catch (const formdef::SyntaxError &) {
-                // Left out here; the build has already rejected such a file.
-            }
-        }
-        return found;
-    }();
-    const auto it = byClass.find(QLatin1StringView(className));
-    return it == byClass.end() ? QString() : it->second;
 }
 
 struct ButtonSet
@@ -126,6 +94,15 @@ void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
 
 TApplication::TApplication(int &argc, char **argv)
 {
+    takeShowRequest(argc, argv);
+    startQt();
+    setUpAppearance();
+    watchTerminationSignals();
+}
+
+// Qt is given the command line without the launcher's show request.
+void TApplication::takeShowRequest(int argc, char **argv)
+{
     m_argv.push_back(argv[0]);
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView argument(argv[i]);
@@ -138,7 +115,10 @@ TApplication::TApplication(int &argc, char **argv)
     }
     m_argc = int(m_argv.size());
     m_argv.push_back(nullptr);
+}
 
+void TApplication::startQt()
+{
     // The layer scales fonts and controls by the screen's resolution itself
     // and keeps windows at their stored size in device pixels; Qt's own
     // scaling would scale the windows as well.
@@ -158,6 +138,11 @@ TApplication::TApplication(int &argc, char **argv)
     // Wayland compositors match windows to the desktop entry by this name.
     QGuiApplication::setDesktopFileName(m_title);
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// What every window looks like, whatever the desktop's settings.
+void TApplication::setUpAppearance()
+{
     // The windows are laid out in fixed pixels; a compact style that every
     // installation has keeps their texts inside their controls.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -170,7 +155,6 @@ TApplication::TApplication(int &argc, char **argv)
     icon.setAutoDetectImageFormat(false);
     if (const QImage image = icon.read(); !image.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
-    watchTerminationSignals();
 }
 
 TApplication::~TApplication()
@@ -194,7 +178,8 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form)
         m_mainForm = created;
 
     const char *className = created->metaObject()->className();
-    const QString path = definitionOf(className);
+    const QString path =
+        platform::FormDefinitions::resources().pathOf(QLatin1StringView(className));
     QFile file(path);
     std::optional<formdef::FormError> error;
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))

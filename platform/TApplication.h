@@ -71,6 +71,9 @@ private:
         Maximized
     };
 
+    void takeShowRequest(int argc, char **argv);
+    void startQt();
+    void setUpAppearance();
     void adoptForm(std::unique_ptr<TForm> form);
     void watchTerminationSignals();
 
