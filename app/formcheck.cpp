@@ -6,9 +6,7 @@
 
 #include "FormChecker.h"
 #include "FormDefinitions.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "ProgramForms.h"
 #include "formdef/Parser.h"
 
 #include <QFile>
@@ -49,8 +47,6 @@ std::optional<formdef::FormError> check(const QString &path, const QMetaObject *
 
 int main(int argc, char *argv[])
 {
-    const QMetaObject *const formClasses[] = {&TForm1::staticMetaObject, &TForm2::staticMetaObject,
-                                              &TForm3::staticMetaObject};
     QStringList paths;
     for (int i = 1; i < argc; ++i)
         paths << QString::fromLocal8Bit(argv[i]);
@@ -64,15 +60,15 @@ int main(int argc, char *argv[])
         checked.insert(duplicate.file);
         failed = true;
     }
-    for (const QMetaObject *formClass : formClasses) {
-        const QString className = QLatin1StringView(formClass->className());
+    for (const ProgramForm &form : ProgramForms) {
+        const QString className = QLatin1StringView(form.formClass->className());
         const QString path = definitions.pathOf(className);
         std::optional<formdef::FormError> error;
         if (path.isEmpty())
             error = formdef::FormError{
                 className, {}, QStringLiteral("no form definition for this class")};
         else
-            error = check(path, formClass);
+            error = check(path, form.formClass);
         checked.insert(QFileInfo(path).fileName());
         if (error) {
             report(*error);

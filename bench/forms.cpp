@@ -4,162 +4,138 @@
 // needed.
 
 #include "FormBuilder.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "FormDefinitions.h"
+#include "ProgramForms.h"
 #include "formdef/Parser.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-QByteArray definition(const char *path)
+// One of the program's definitions, taken from the compiled-in resources
+// where the program itself finds it.
+struct Definition
 {
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "missing resource %s\n", path);
-        std::exit(1);
-    }
-    return file.readAll();
-}
-
-struct Definitions
-{
-    QByteArray unit1 = definition(":/forms/Unit1.form");
-    QByteArray unit2 = definition(":/forms/Unit2.form");
-    QByteArray unit3 = definition(":/forms/Unit3.form");
+    const ProgramForm *form;
+    QString file;
+    QByteArray source;
 };
 
-const Definitions &definitions()
+const std::vector<Definition> &definitions()
 {
-    static const Definitions loaded;
+    static const std::vector<Definition> loaded = [] {
+        std::vector<Definition> found;
+        for (const ProgramForm &form : ProgramForms) {
+            const QString path = platform::FormDefinitions::resources().pathOf(
+                QLatin1StringView(form.formClass->className()));
+            QFile file(path);
+            if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "no definition of %s\n", form.formClass->className());
+                std::exit(1);
+            }
+            found.push_back({&form, QFileInfo(path).fileName(), file.readAll()});
+        }
+        return found;
+    }();
     return loaded;
 }
 
-void readOne(benchmark::State &state, const QByteArray &source, const QString &file)
+void readOne(benchmark::State &state, const Definition &definition)
 {
     for (auto _ : state) {
-        auto result = formdef::readForm(source, file);
+        auto result = formdef::readForm(definition.source, definition.file);
         if (result.index() != 0)
             state.SkipWithError("the definition did not read");
         benchmark::DoNotOptimize(result);
     }
 }
 
+void readAll(benchmark::State &state)
+{
+    for (auto _ : state)
+        for (const Definition &definition : definitions()) {
+            auto result = formdef::readForm(definition.source, definition.file);
+            benchmark::DoNotOptimize(result);
+        }
+}
+
 // Only the load itself is timed: the window object is made before and
 // destroyed after each timed call, as the program makes it before loading.
-template <class Form> double timedLoad(const QByteArray &source, const QString &file, bool &failed)
+double timedLoad(const Definition &definition, bool &failed)
 {
-    auto form = std::make_unique<Form>();
+    auto form = definition.form->make();
     const auto start = std::chrono::steady_clock::now();
-    const auto error = platform::FormBuilder::load(*form, source, file);
+    const auto error = platform::FormBuilder::load(*form, definition.source, definition.file);
     const auto stop = std::chrono::steady_clock::now();
     failed = failed || error.has_value();
     return std::chrono::duration<double>(stop - start).count();
 }
 
-template <class Form>
-void buildOne(benchmark::State &state, const QByteArray &source, const QString &file)
+void buildOne(benchmark::State &state, const Definition &definition)
 {
     bool failed = false;
     for (auto _ : state)
-        state.SetIterationTime(timedLoad<Form>(source, file, failed));
+        state.SetIterationTime(timedLoad(definition, failed));
     if (failed)
         state.SkipWithError("the definition did not load");
 }
 
+void buildAll(benchmark::State &state)
+{
+    bool failed = false;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const Definition &definition : definitions())
+            seconds += timedLoad(definition, failed);
+        state.SetIterationTime(seconds);
+    }
+    if (failed)
+        state.SkipWithError("a definition did not load");
+}
+
 // The window objects' own construction is included here, as the program's
 // CreateForm makes each one and then loads it.
-template <class Form>
-void createAndBuild(const QByteArray &source, const QString &file, bool &failed)
+void createAndBuildAll(benchmark::State &state)
 {
-    auto form = std::make_unique<Form>();
-    failed = failed || platform::FormBuilder::load(*form, source, file).has_value();
-    benchmark::DoNotOptimize(form.get());
-}
-
-void BM_Read_Unit1(benchmark::State &s)
-{
-    readOne(s, definitions().unit1, QStringLiteral("Unit1.form"));
-}
-void BM_Read_Unit2(benchmark::State &s)
-{
-    readOne(s, definitions().unit2, QStringLiteral("Unit2.form"));
-}
-void BM_Read_Unit3(benchmark::State &s)
-{
-    readOne(s, definitions().unit3, QStringLiteral("Unit3.form"));
-}
-void BM_Read_All(benchmark::State &state)
-{
-    const Definitions &d = definitions();
-    for (auto _ : state) {
-        auto a = formdef::readForm(d.unit1, QStringLiteral("Unit1.form"));
-        auto b = formdef::readForm(d.unit2, QStringLiteral("Unit2.form"));
-        auto c = formdef::readForm(d.unit3, QStringLiteral("Unit3.form"));
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(b);
-        benchmark::DoNotOptimize(c);
-    }
-}
-
-void BM_Build_Unit1(benchmark::State &s)
-{
-    buildOne<TForm1>(s, definitions().unit1, QStringLiteral("Unit1.form"));
-}
-void BM_Build_Unit2(benchmark::State &s)
-{
-    buildOne<TForm2>(s, definitions().unit2, QStringLiteral("Unit2.form"));
-}
-void BM_Build_Unit3(benchmark::State &s)
-{
-    buildOne<TForm3>(s, definitions().unit3, QStringLiteral("Unit3.form"));
-}
-void BM_Build_All(benchmark::State &state)
-{
-    const Definitions &d = definitions();
     bool failed = false;
-    for (auto _ : state) {
-        state.SetIterationTime(timedLoad<TForm1>(d.unit1, QStringLiteral("Unit1.form"), failed) +
-                               timedLoad<TForm2>(d.unit2, QStringLiteral("Unit2.form"), failed) +
-                               timedLoad<TForm3>(d.unit3, QStringLiteral("Unit3.form"), failed));
-    }
+    for (auto _ : state)
+        for (const Definition &definition : definitions()) {
+            auto form = definition.form->make();
+            failed =
+                failed ||
+                platform::FormBuilder::load(*form, definition.source, definition.file).has_value();
+            benchmark::DoNotOptimize(form.get());
+        }
     if (failed)
         state.SkipWithError("a definition did not load");
 }
 
-void BM_CreateAndBuild_All(benchmark::State &state)
+// Each window's benchmarks are named after its definition, BM_Read_Unit1 and so on.
+void registerBenchmarks()
 {
-    const Definitions &d = definitions();
-    bool failed = false;
-    for (auto _ : state) {
-        createAndBuild<TForm1>(d.unit1, QStringLiteral("Unit1.form"), failed);
-        createAndBuild<TForm2>(d.unit2, QStringLiteral("Unit2.form"), failed);
-        createAndBuild<TForm3>(d.unit3, QStringLiteral("Unit3.form"), failed);
-    }
-    if (failed)
-        state.SkipWithError("a definition did not load");
+    const auto nameOf = [](const char *what, const Definition &definition) {
+        return std::string(what) + QFileInfo(definition.file).completeBaseName().toStdString();
+    };
+    for (const Definition &definition : definitions())
+        benchmark::RegisterBenchmark(nameOf("BM_Read_", definition).c_str(), readOne, definition);
+    benchmark::RegisterBenchmark("BM_Read_All", readAll);
+    for (const Definition &definition : definitions())
+        benchmark::RegisterBenchmark(nameOf("BM_Build_", definition).c_str(), buildOne, definition)
+            ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_Build_All", buildAll)->UseManualTime();
+    benchmark::RegisterBenchmark("BM_CreateAndBuild_All", createAndBuildAll);
 }
 
 } // namespace
-
-BENCHMARK(BM_Read_Unit1);
-BENCHMARK(BM_Read_Unit2);
-BENCHMARK(BM_Read_Unit3);
-BENCHMARK(BM_Read_All);
-BENCHMARK(BM_Build_Unit1)->UseManualTime();
-BENCHMARK(BM_Build_Unit2)->UseManualTime();
-BENCHMARK(BM_Build_Unit3)->UseManualTime();
-BENCHMARK(BM_Build_All)->UseManualTime();
-BENCHMARK(BM_CreateAndBuild_All);
 
 int main(int argc, char *argv[])
 {
@@ -167,6 +143,7 @@ int main(int argc, char *argv[])
     // style and its font fallbacks as the program's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

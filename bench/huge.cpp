@@ -2,10 +2,7 @@
 // a million characters, measured in-process on the offscreen platform: the
 // click on the button that hands over, and the events it leaves behind.
 
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "ProgramForms.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -106,9 +103,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
+    for (const ProgramForm &form : ProgramForms)
+        form.create();
     Form1->Show();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,9 +5,7 @@
 // accepted definition does too, since people find a mistake by its place.
 
 #include "FormChecker.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "ProgramForms.h"
 #include "formdef/Parser.h"
 
 #include <QByteArrayView>
@@ -87,9 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto &root = std::get<formdef::ObjectNode>(read);
     requireInside(root, lines);
 
-    for (const QMetaObject *formClass :
-         {&TForm1::staticMetaObject, &TForm2::staticMetaObject, &TForm3::staticMetaObject}) {
-        if (const auto error = platform::checkForm(root, *formClass, file)) {
+    for (const ProgramForm &form : ProgramForms) {
+        if (const auto error = platform::checkForm(root, *form.formClass, file)) {
             requireInside(error->position, lines, "checker error", error->message);
             if (error->message.isEmpty()) {
                 std::fprintf(stderr, "checker error without a message\n");

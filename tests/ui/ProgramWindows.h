@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "ProgramForms.h"
 
 #include <QTest>
 
@@ -25,9 +22,8 @@ inline std::vector<TForm *> visibleForms()
 inline bool startProgram()
 {
     Application->Initialize();
-    Application->CreateForm(Form1);
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
+    for (const ProgramForm &form : ProgramForms)
+        form.create();
     if (!visibleForms().empty())
         return false;
     Form1->Show();

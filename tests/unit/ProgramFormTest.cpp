@@ -2,52 +2,58 @@
 // classes, and only against those.
 
 #include "FormChecker.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "FormDefinitions.h"
+#include "ProgramForms.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
-struct ProgramForm
+// The definition of a window class among the program's files, found as the
+// program finds it among its resources.
+QString definitionOf(const QMetaObject &formClass)
 {
-    const char *file;
-    const QMetaObject *formClass;
-    const QMetaObject *otherClass;
-};
-
-void PrintTo(const ProgramForm &form, std::ostream *out)
-{
-    *out << form.file;
+    static const platform::FormDefinitions definitions = [] {
+        const QDir dir(QStringLiteral(PROGRAM_FORMS_DIR));
+        QStringList paths;
+        for (const QString &name : dir.entryList({QStringLiteral("*.form")}, QDir::Files))
+            paths << dir.filePath(name);
+        return platform::FormDefinitions(paths);
+    }();
+    return definitions.pathOf(QLatin1StringView(formClass.className()));
 }
 
-class ProgramFormTest : public testing::TestWithParam<ProgramForm>
+class ProgramFormTest : public testing::TestWithParam<size_t>
 {};
 
 TEST_P(ProgramFormTest, PassesTheCheckForItsOwnClassOnly)
 {
-    const QString name = QLatin1StringView(GetParam().file);
-    QFile file(QStringLiteral(PROGRAM_FORMS_DIR "/") + name);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << GetParam().file;
+    const QMetaObject &formClass = *ProgramForms[GetParam()].formClass;
+    // Another window of the program, whose class the definition is not of.
+    const QMetaObject &otherClass =
+        *ProgramForms[(GetParam() + 1) % std::size(ProgramForms)].formClass;
+    const QString path = definitionOf(formClass);
+    ASSERT_FALSE(path.isEmpty()) << formClass.className();
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     const QByteArray source = file.readAll();
 
-    const auto error = platform::checkForm(source, *GetParam().formClass, name);
+    const auto error = platform::checkForm(source, formClass, name);
     EXPECT_FALSE(error.has_value()) << error->toString().toStdString();
-    EXPECT_TRUE(platform::checkForm(source, *GetParam().otherClass, name).has_value());
+    EXPECT_TRUE(platform::checkForm(source, otherClass, name).has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, ProgramFormTest,
-    testing::Values(ProgramForm{"Unit1.form", &TForm1::staticMetaObject, &TForm2::staticMetaObject},
-                    ProgramForm{"Unit2.form", &TForm2::staticMetaObject, &TForm3::staticMetaObject},
-                    ProgramForm{"Unit3.form", &TForm3::staticMetaObject,
-                                &TForm1::staticMetaObject}),
-    [](const auto &info) {
-        std::string name = info.param.file;
-        return name.substr(0, name.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Program, ProgramFormTest,
+                         testing::Range(size_t(0), std::size(ProgramForms)), [](const auto &info) {
+                             const QString path = definitionOf(*ProgramForms[info.param].formClass);
+                             return QFileInfo(path).completeBaseName().toStdString();
+                         });
 
 } // namespace
