@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing the program needs, from
 # Debian's packages. Does nothing when everything is already there.
+#
+# Usage: setup.sh [package]
+#   package   also what building, checking and installing the Debian
+#             package needs (scripts/package.sh, scripts/test-package.sh)
 set -euo pipefail
 
 packages=(
     # building
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config librsvg2-bin
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libgtest-dev libbenchmark-dev clang-format
     # running: the fonts closest to the windows' design font
@@ -18,6 +22,20 @@ packages=(
     # sanitizers, fuzzing and memory checks
     clang libclang-rt-14-dev valgrind
 )
+for group in "$@"; do
+    case $group in
+        package)
+            # building and checking the package; validating what it installs
+            # and looking the icon up as a desktop does
+            packages+=(dpkg-dev lintian appstream desktop-file-utils man-db
+                python3-gi gir1.2-gtk-3.0)
+            ;;
+        *)
+            echo "setup.sh: unknown group '$group'" >&2
+            exit 2
+            ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -34,5 +52,6 @@ if [ "$(id -u)" -ne 0 ]; then
     as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"
-"${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"

@@ -1,24 +1,72 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks that a desktop finds
-# everything there: the program, its desktop entry and its icon.
+# everything there: the program, its desktop entry, its icon in every size
+# and as a drawing, its AppStream description and its manual pages.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+passed=0
 failed=0
+pass() { echo "PASS: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
 check() {
-    if [ -e "$prefix/$1" ]; then echo "PASS: $1"; else echo "FAIL: $1 is missing"; failed=$((failed + 1)); fi
+    if [ -e "$prefix/$1" ]; then pass "$1"; else fail "$1 is missing"; fi
 }
+
 check bin/enrolment
 check share/applications/enrolment.desktop
-check share/icons/hicolor/32x32/apps/enrolment.xpm
+check share/icons/hicolor/scalable/apps/enrolment.svg
+check share/metainfo/org.example.enrolment.metainfo.xml
+check share/man/man1/enrolment.1.gz
+check share/man/ru/man1/enrolment.1.gz
+
+# A PNG's width and height are the two big-endian words at bytes 16 to 23.
+for size in 16 22 24 32 48 64 128 256; do
+    png=share/icons/hicolor/${size}x${size}/apps/enrolment.png
+    if [ ! -e "$prefix/$png" ]; then
+        fail "$png is missing"
+        continue
+    fi
+    read -r signature < <(od -An -tx1 -N8 "$prefix/$png" | tr -d ' ')
+    read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$prefix/$png")
+    if [ "$signature" = 89504e470d0a1a0a ] && [ "$width" = "$size" ] && [ "$height" = "$size" ]; then
+        pass "$png is a $size x $size PNG"
+    else
+        fail "$png: signature $signature, $width x $height"
+    fi
+done
+if find "$prefix/share/icons" -name '*.xpm' | grep -q .; then
+    fail "an icon is an XPM image, which newer image loaders cannot read"
+else
+    pass "no icon needs an XPM loader"
+fi
 
 entry=$prefix/share/applications/enrolment.desktop
-if desktop-file-validate "$entry"; then echo "PASS: the desktop entry validates"; else echo "FAIL: desktop-file-validate"; failed=$((failed + 1)); fi
+if desktop-file-validate "$entry"; then pass "the desktop entry validates"; else fail "desktop-file-validate"; fi
 grep -qx 'StartupWMClass=enrolment' "$entry" && grep -qx 'Icon=enrolment' "$entry" \
-    && echo "PASS: the entry names the windows' class and the icon" \
-    || { echo "FAIL: StartupWMClass or Icon"; failed=$((failed + 1)); }
-echo "install: $((5 - failed)) passed, $failed failed"
+    && pass "the entry names the windows' class and the icon" \
+    || fail "StartupWMClass or Icon"
+categories=$(sed -n 's/^Categories=//p' "$entry")
+main=0
+for category in ${categories//;/ }; do
+    case $category in
+        AudioVideo | Audio | Video | Development | Education | Game | Graphics | Network | Office | Science | Settings | System | Utility)
+            main=$((main + 1)) ;;
+    esac
+done
+if [ "$main" -eq 1 ]; then pass "one main category ($categories)"; else fail "$main main categories in '$categories'"; fi
+grep -q '^Keywords\[ru\]=.*абитуриенты' "$entry" && pass "Russian keywords" || fail "no Russian keywords"
+
+for page in share/man/man1/enrolment.1.gz share/man/ru/man1/enrolment.1.gz; do
+    [ -e "$prefix/$page" ] || continue
+    if zcat "$prefix/$page" | grep -q -- '-iconic' && zcat "$prefix/$page" | grep -q -- '-maximized'; then
+        pass "$page tells of -iconic and -maximized"
+    else
+        fail "$page does not tell of -iconic and -maximized"
+    fi
+done
+echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
