@@ -57,13 +57,15 @@ public:
     QString Title() const { return m_title; }
     TForm *MainForm() const { return m_mainForm; }
 
-    // The window the user last worked in.
-    TForm *lastActiveForm() const { return m_lastActive; }
-    void noteActiveForm(TForm *form) { m_lastActive = form; }
-
     static QString titleFromFileName(const QString &path);
 
 private:
+    friend class TForm;
+
+    // The window the user last worked in, as the windows report it.
+    TForm *lastActiveForm() const { return m_lastActive; }
+    void noteActiveForm(TForm *form) { m_lastActive = form; }
+
     enum class ShowRequest
     {
         Normal,

@@ -14,7 +14,7 @@ namespace {
 
 // Up to this length Qt's own drawing is quick enough (well under a
 // millisecond) and is left to do everything.
-constexpr int LongText = 8192;
+constexpr int LongestTextQtDraws = 8192;
 
 // The space Qt's field keeps between its contents rectangle and the text.
 constexpr int HorizontalMargin = 2;
@@ -44,7 +44,7 @@ void TEdit::focusInEvent(QFocusEvent *event)
 
 bool TEdit::drawsItself() const
 {
-    return text().size() > LongText && echoMode() == Normal;
+    return text().size() > LongestTextQtDraws && echoMode() == Normal;
 }
 
 QRect TEdit::textArea() const

@@ -69,15 +69,16 @@ public:
     // The controls that take the focus, in tab order.
     const std::vector<QWidget *> &tabStops() const { return m_tabStops; }
 
-    // Used by the application object when it runs the main window.
-    void showForStart(Qt::WindowState state);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    friend class TApplication;
+
+    // Used by the application object when it runs the main window.
+    void showForStart(Qt::WindowState state);
     void place(const QRect &outer);
     QRect onMonitorOfLastActiveForm(const QRect &outer);
     void bringForward();

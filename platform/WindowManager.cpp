@@ -69,7 +69,7 @@ bool windowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
-QMargins x11WindowManager(QWidget &window)
+QMargins x11FrameExtents(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -164,7 +164,7 @@ QMargins frameExtents(QWidget &window)
         return *known;
     QMargins margins;
     if (QGuiApplication::platformName() == QLatin1StringView("xcb"))
-        margins = x11WindowManager(window);
+        margins = x11FrameExtents(window);
     else if (window.windowHandle())
         margins = window.windowHandle()->frameMargins();
     if (!margins.isNull())

@@ -14,9 +14,13 @@ struct FormError
     Position position;
     QString message;
 
-    // "Unit2.form:14:5: unknown property 'Captoin' of TButton"
+    // "Unit2.form:14:5: unknown property 'Captoin' of TButton"; an error
+    // of no place in the text, such as a missing definition, has no line
+    // and column: "TForm4: no form definition for this class".
     QString toString() const
     {
+        if (position.line == 0)
+            return QStringLiteral("%1: %2").arg(file, message);
         return QStringLiteral("%1:%2:%3: %4")
             .arg(file)
             .arg(position.line)
