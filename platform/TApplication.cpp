@@ -1,9 +1,11 @@
 #include "TApplication.h"
 
+#include "DisplayCheck.h"
 #include "FormBuilder.h"
 #include "FormDefinitions.h"
 #include "Handler.h"
 #include "TForm.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,26 +15,23 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QStyleFactory>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <sys/socket.h>
-#include <unistd.h>
 
 TApplication *Application = nullptr;
 
 namespace {
 
-int signalSockets[2] = {-1, -1};
-
-void onTerminationSignal(int)
+// The X display named by Qt's -display option, which wins over DISPLAY.
+QByteArray displayOption(int argc, char **argv)
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalSockets[1], &byte, 1);
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArrayView(argv[i]) == "-display")
+            return argv[i + 1];
+    return {};
 }
 
 struct ButtonSet
@@ -94,6 +93,7 @@ void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
 
 TApplication::TApplication(int &argc, char **argv)
 {
+    platform::catchTerminationSignals();
     takeShowRequest(argc, argv);
     startQt();
     setUpAppearance();
@@ -128,6 +128,14 @@ void TApplication::startQt()
     // it they fall back to Wayland itself. A platform the user chose wins.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    const QString unreachable = platform::unreachableDisplays(qgetenv("QT_QPA_PLATFORM"),
+                                                              displayOption(m_argc, m_argv.data()));
+    if (!unreachable.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n",
+                     qPrintable(QFileInfo(QString::fromLocal8Bit(m_argv[0])).fileName()),
+                     qPrintable(unreachable));
+        std::exit(EXIT_FAILURE);
+    }
     m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
     Application = this;
 
@@ -199,6 +207,10 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form)
 
 void TApplication::Run()
 {
+    // A signal that came during start-up ends the program before any
+    // window appears.
+    if (platform::terminationRequested())
+        Terminate();
     if (m_mainForm && !m_terminated) {
         switch (m_showRequest) {
         case ShowRequest::Minimized:
@@ -280,22 +292,7 @@ QString TApplication::titleFromFileName(const QString &path)
     return name.left(1) + name.mid(1).toLower();
 }
 
-// Ending the desktop session, or a terminal's interrupt, stops the program
-// as the user closing it would, rather than killing it mid-event.
 void TApplication::watchTerminationSignals()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
-        return;
-    m_signalNotifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, m_qt.get());
-    QObject::connect(m_signalNotifier, &QSocketNotifier::activated, m_qt.get(), [this] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(signalSockets[0], &byte, 1);
-        Terminate();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(signal, &action, nullptr);
+    platform::deliverTerminationSignals(m_qt.get(), [this] { Terminate(); });
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 class QApplication;
-class QSocketNotifier;
 class TForm;
 
 // The one application object of the process: it creates the windows from
@@ -88,7 +87,6 @@ private:
     TForm *m_lastActive = nullptr;
     QString m_title;
     bool m_terminated = false;
-    QSocketNotifier *m_signalNotifier = nullptr;
 };
 
 extern TApplication *Application;
