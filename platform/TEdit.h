@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SunkenBorder.h"
+
 #include <QLineEdit>
 
 class QTextLayout;
@@ -22,7 +24,11 @@ public:
     // itself; it may be partly scrolled out of view.
     int firstVisibleCharacter() const { return m_firstVisible; }
 
+    // The width of each of the two lines of the sunken border.
+    void setBorderLine(int pixels);
+
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -45,4 +51,5 @@ private:
     int m_firstVisible = 0;
     int m_scroll = 0;
     int m_anchor = 0;
+    SunkenBorder m_border;
 };

@@ -217,17 +217,35 @@ TEST(Builder, LabelIsSizedToItsCaption)
     EXPECT_EQ(form.Label1->height(), metrics.height());
 }
 
-TEST(Builder, EditHeightFollowsItsFontNotTheDefinition)
+struct EditHeightCase
 {
-    int previous = 0;
-    for (const char *fontHeight : {"Font.Height = -11", "Font.Height = -24"}) {
-        SCOPED_TRACE(fontHeight);
+    const char *name;
+    const char *form;
+    // The line height of the font that the case stands in with, to show
+    // that it really differs from the design's text height.
+    int lineHeight;
+    int height;
+};
+
+// The height follows the design's text height, not the definition's Height
+// and not the line height of whichever font stands in for the design's.
+TEST(Builder, EditHeightIsTheDesignTextHeightPlusTheBorder)
+{
+    const EditHeightCase cases[] = {
+        {"shorter lines", "Font.Name = 'Liberation Sans'\nFont.Height = -11\nTextHeight = 13", 12,
+         21},
+        {"equal lines", "Font.Name = 'DejaVu Sans'\nFont.Height = -11\nTextHeight = 13", 13, 21},
+        {"much shorter lines",
+         "Font.Name = 'Liberation Sans Narrow'\nFont.Height = -10\nTextHeight = 13", 11, 21},
+        {"a larger design font", "Font.Name = 'DejaVu Sans'\nFont.Height = -24\nTextHeight = 29",
+         28, 37},
+    };
+    for (const EditHeightCase &c : cases) {
+        SCOPED_TRACE(c.name);
         TTestForm form;
-        ASSERT_TRUE(loads(form, testFormDefinition({.form = fontHeight, .edit = "Height = 100"})));
-        // The line height plus the sunken border and its spacing.
-        EXPECT_EQ(form.Edit1->height(), QFontMetrics(form.Edit1->font()).height() + 8);
-        EXPECT_GT(form.Edit1->height(), previous);
-        previous = form.Edit1->height();
+        ASSERT_TRUE(loads(form, testFormDefinition({.form = c.form, .edit = "Height = 100"})));
+        ASSERT_EQ(QFontMetrics(form.Edit1->font()).height(), c.lineHeight);
+        EXPECT_EQ(form.Edit1->height(), c.height);
     }
 }
 
@@ -237,7 +255,7 @@ struct ScaleCase
     int pixelsPerInch;
     QRect button;
     int fontPixels;
-    int editBorder;
+    int editHeight;
 };
 
 void PrintTo(const ScaleCase &scaleCase, std::ostream *out)
@@ -263,16 +281,15 @@ TEST_P(ScaleTest, ScalesTheContentsButNotTheWindowBounds)
                               })));
     EXPECT_EQ(window.Button1->geometry(), GetParam().button);
     EXPECT_EQ(window.font().pixelSize(), GetParam().fontPixels);
-    EXPECT_EQ(window.Edit1->height(),
-              QFontMetrics(window.Edit1->font()).height() + GetParam().editBorder);
+    EXPECT_EQ(window.Edit1->height(), GetParam().editHeight);
     EXPECT_EQ(window.design().bounds, QRect(100, 50, 300, 200));
 }
 
 const ScaleCase ScaleCases[] = {
-    {"SameResolution", 96, QRect(10, 20, 30, 40), 11, 8},
-    {"LowerDesignResolution", 48, QRect(20, 40, 60, 80), 22, 16},
-    // 5.5 pixels of font round away from zero.
-    {"HigherDesignResolution", 192, QRect(5, 10, 15, 20), 6, 4},
+    {"SameResolution", 96, QRect(10, 20, 30, 40), 11, 21},
+    {"LowerDesignResolution", 48, QRect(20, 40, 60, 80), 22, 42},
+    // 5.5 pixels of font, and 6.5 of text height, round away from zero.
+    {"HigherDesignResolution", 192, QRect(5, 10, 15, 20), 6, 11},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleTest, testing::ValuesIn(ScaleCases),
