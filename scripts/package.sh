@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package enrolment_VERSION_ARCH.deb in build-package/ (or
-# $BUILD_DIR) and checks it with lintian; arguments go on to CMake's
-# configure step (for instance -DENROLMENT_PACKAGE_MAINTAINER="Name <address>").
+# $BUILD_DIR) and checks it with lintian, which must find no error and no
+# warning. Arguments go on to CMake's configure step, for instance
+# -DENROLMENT_PACKAGE_MAINTAINER="Name <address>".
 # The program is built with Debian's own compiler flags (dpkg-buildflags),
 # hardening included, and without the tests.
 set -euo pipefail
@@ -22,4 +23,4 @@ rm -f "$build"/enrolment_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/enrolment_*.deb)
 echo "Built $package"
-lintian --info --display-info --fail-on error "$package"
+lintian --info --display-info --fail-on error,warning "$package"
