@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace platform {
 
@@ -70,7 +71,18 @@ const ColourName ColourNames[] = {
     {"clHighlight", QPalette::Highlight}, {"clHighlightText", QPalette::HighlightedText},
 };
 
-const char *const FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+struct FontStyleName
+{
+    const char *name;
+    bool TForm::Design::*member;
+};
+
+const FontStyleName FontStyleNames[] = {
+    {"fsBold", &TForm::Design::bold},
+    {"fsItalic", &TForm::Design::italic},
+    {"fsUnderline", &TForm::Design::underline},
+    {"fsStrikeOut", &TForm::Design::strikeOut},
+};
 
 } // namespace
 
@@ -82,82 +94,129 @@ QStringList colourNames()
     return names;
 }
 
-std::optional<QColor> colourByName(QStringView name)
-{
-    for (const auto &colour : ColourNames)
-        if (name == QLatin1StringView(colour.name))
-            return QGuiApplication::palette().color(colour.role);
-    return std::nullopt;
-}
-
 QStringList fontStyleNames()
 {
     QStringList names;
-    for (const char *style : FontStyleNames)
-        names << QLatin1StringView(style);
+    for (const auto &style : FontStyleNames)
+        names << QLatin1StringView(style.name);
     return names;
+}
+
+Reading readInteger(const Value &value)
+{
+    return Setting(int(value.integer));
+}
+
+Reading readText(const Value &value)
+{
+    return Setting(value.text);
+}
+
+Reading readLines(const Value &value)
+{
+    QStringList lines;
+    for (const auto &item : value.items)
+        lines << item.text;
+    return Setting(lines);
+}
+
+// The only place that reads True and False, in any letter case.
+Reading readBoolean(const Value &value)
+{
+    if (value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0)
+        return Setting(true);
+    if (value.text.compare(QLatin1StringView("False"), Qt::CaseInsensitive) == 0)
+        return Setting(false);
+    return &value;
+}
+
+Reading readColour(const Value &value)
+{
+    for (const auto &colour : ColourNames)
+        if (value.text == QLatin1StringView(colour.name))
+            return Setting(colour.role);
+    return &value;
+}
+
+Reading readFontStyles(const Value &value)
+{
+    FontStyles styles;
+    for (const Value &item : value.items) {
+        const auto known = std::find_if(
+            std::begin(FontStyleNames), std::end(FontStyleNames),
+            [&](const FontStyleName &style) { return item.text == QLatin1StringView(style.name); });
+        if (known == std::end(FontStyleNames))
+            return &item;
+        styles.bits |= 1u << (known - std::begin(FontStyleNames));
+    }
+    return Setting(styles);
 }
 
 namespace {
 
-QString text(const Value &value)
+QString text(const Setting &value)
 {
-    return value.text;
+    return std::get<QString>(value);
 }
-int integer(const Value &value)
+int integer(const Setting &value)
 {
-    return int(value.integer);
+    return std::get<int>(value);
 }
-bool boolean(const Value &value)
+QColor colour(const Setting &value)
 {
-    return value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0;
+    return QGuiApplication::palette().color(std::get<QPalette::ColorRole>(value));
 }
 
 const PropertyEntry BoundsProperties[] = {
     {"Left", ValueType::Integer,
-     [](QWidget &w, const Value &v, BuildContext &c) { w.move(c.scale(integer(v)), w.y()); }},
+     [](QWidget &w, const Setting &v, BuildContext &c) { w.move(c.scale(integer(v)), w.y()); }},
     {"Top", ValueType::Integer,
-     [](QWidget &w, const Value &v, BuildContext &c) { w.move(w.x(), c.scale(integer(v))); }},
+     [](QWidget &w, const Setting &v, BuildContext &c) { w.move(w.x(), c.scale(integer(v))); }},
     {"Width", ValueType::Count,
-     [](QWidget &w, const Value &v, BuildContext &c) {
+     [](QWidget &w, const Setting &v, BuildContext &c) {
          w.resize(c.scale(integer(v)), w.height());
      }},
     {"Height", ValueType::Count,
-     [](QWidget &w, const Value &v, BuildContext &c) { w.resize(w.width(), c.scale(integer(v))); }},
+     [](QWidget &w, const Setting &v, BuildContext &c) {
+         w.resize(w.width(), c.scale(integer(v)));
+     }},
 };
 
 const PropertyEntry TabStopProperties[] = {
     {"TabOrder", ValueType::Count,
-     [](QWidget &w, const Value &v, BuildContext &c) { c.setTabOrder(&w, integer(v)); }},
+     [](QWidget &w, const Setting &v, BuildContext &c) { c.setTabOrder(&w, integer(v)); }},
 };
 
 const PropertyEntry ButtonProperties[] = {
     {"Caption", ValueType::Text,
-     [](QWidget &w, const Value &v, BuildContext &) {
+     [](QWidget &w, const Setting &v, BuildContext &) {
          static_cast<TButton &>(w).setText(text(v));
      }},
     {"OnClick", ValueType::Handler,
-     [](QWidget &w, const Value &v, BuildContext &c) { c.clickHandlers.emplace_back(&w, v.text); }},
+     [](QWidget &w, const Setting &v, BuildContext &c) {
+         c.clickHandlers.emplace_back(&w, std::get<HandlerMethod>(v).index);
+     }},
 };
 
 const PropertyEntry EditProperties[] = {
     {"Text", ValueType::Text,
-     [](QWidget &w, const Value &v, BuildContext &) { static_cast<TEdit &>(w).setText(text(v)); }},
+     [](QWidget &w, const Setting &v, BuildContext &) {
+         static_cast<TEdit &>(w).setText(text(v));
+     }},
 };
 
 const PropertyEntry MemoProperties[] = {
     {"Lines.Strings", ValueType::StringList,
-     [](QWidget &w, const Value &v, BuildContext &) {
-         QStringList lines;
-         for (const auto &item : v.items)
-             lines << item.text;
-         static_cast<TMemo &>(w).setPlainText(lines.join(u'\n'));
+     [](QWidget &w, const Setting &v, BuildContext &) {
+         static_cast<TMemo &>(w).setPlainText(std::get<QStringList>(v).join(u'\n'));
      }},
 };
 
 const PropertyEntry LabelProperties[] = {
     {"Caption", ValueType::Text,
-     [](QWidget &w, const Value &v, BuildContext &) { static_cast<TLabel &>(w).setText(text(v)); }},
+     [](QWidget &w, const Setting &v, BuildContext &) {
+         static_cast<TLabel &>(w).setText(text(v));
+     }},
 };
 
 // The window's own settings go into the design that the builder hands the
@@ -166,43 +225,36 @@ const PropertyEntry LabelProperties[] = {
 // screen's resolution.
 const PropertyEntry FormProperties[] = {
     {"Left", ValueType::Integer,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.moveLeft(integer(v)); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.bounds.moveLeft(integer(v)); }},
     {"Top", ValueType::Integer,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.moveTop(integer(v)); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.bounds.moveTop(integer(v)); }},
     {"Width", ValueType::Positive,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.setWidth(integer(v)); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.bounds.setWidth(integer(v)); }},
     {"Height", ValueType::Positive,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.bounds.setHeight(integer(v)); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.bounds.setHeight(integer(v)); }},
     {"Caption", ValueType::Text,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.caption = text(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.caption = text(v); }},
     {"Color", ValueType::Colour,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.colour = *colourByName(v.text); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.colour = colour(v); }},
     {"Font.Color", ValueType::Colour,
-     [](QWidget &, const Value &v, BuildContext &c) {
-         c.design.fontColour = *colourByName(v.text);
-     }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.fontColour = colour(v); }},
     {"Font.Height", ValueType::NonZero,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.fontHeight = integer(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.fontHeight = integer(v); }},
     {"Font.Name", ValueType::Text,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.fontName = text(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.fontName = text(v); }},
     {"Font.Style", ValueType::FontStyles,
-     [](QWidget &, const Value &v, BuildContext &c) {
-         auto &d = c.design;
-         d.bold = d.italic = d.underline = d.strikeOut = false;
-         for (const auto &item : v.items) {
-             d.bold |= item.text == u"fsBold";
-             d.italic |= item.text == u"fsItalic";
-             d.underline |= item.text == u"fsUnderline";
-             d.strikeOut |= item.text == u"fsStrikeOut";
-         }
+     [](QWidget &, const Setting &v, BuildContext &c) {
+         const unsigned bits = std::get<FontStyles>(v).bits;
+         for (size_t i = 0; i < std::size(FontStyleNames); ++i)
+             c.design.*FontStyleNames[i].member = bits & (1u << i);
      }},
     {"PixelsPerInch", ValueType::Positive,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.pixelsPerInch = integer(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.pixelsPerInch = integer(v); }},
     // Records the design's text height; scaling follows the resolution alone.
     {"TextHeight", ValueType::Positive,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.textHeight = integer(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.textHeight = integer(v); }},
     {"Visible", ValueType::Boolean,
-     [](QWidget &, const Value &v, BuildContext &c) { c.design.visible = boolean(v); }},
+     [](QWidget &, const Setting &v, BuildContext &c) { c.design.visible = std::get<bool>(v); }},
 };
 
 template <class T> QWidget *create(QWidget *parent)

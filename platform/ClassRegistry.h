@@ -4,6 +4,7 @@
 #include "formdef/SyntaxTree.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <variant>
 #include <vector>
 
 class QMetaObject;
@@ -18,8 +20,8 @@ class QWidget;
 
 namespace platform {
 
-// What a property's value must look like; the form checker words one message
-// per kind, so every class reports a wrong value the same way.
+// What a property's value must look like; the form checker has one row for
+// each, so every class reports a wrong value the same way.
 enum class ValueType
 {
     Integer,
@@ -34,6 +36,34 @@ enum class ValueType
     Handler,
 };
 
+// A set of font styles: bit i stands for the i-th of fontStyleNames().
+struct FontStyles
+{
+    unsigned bits = 0;
+};
+
+// A handler, by the index of its method in the window class.
+struct HandlerMethod
+{
+    int index = -1;
+};
+
+// A value as its setter takes it. The checker makes it while it checks the
+// definition, so no setter reads the definition's text again.
+using Setting =
+    std::variant<int, bool, QString, QStringList, QPalette::ColorRole, FontStyles, HandlerMethod>;
+
+// What a value of the right kind of syntax reads as: its setting, or else
+// the name in it that is none of the accepted ones.
+using Reading = std::variant<Setting, const formdef::Value *>;
+
+Reading readInteger(const formdef::Value &value);
+Reading readText(const formdef::Value &value);
+Reading readLines(const formdef::Value &value);
+Reading readBoolean(const formdef::Value &value);
+Reading readColour(const formdef::Value &value);
+Reading readFontStyles(const formdef::Value &value);
+
 // State shared by the property setters while one window is being built.
 struct BuildContext
 {
@@ -45,7 +75,7 @@ struct BuildContext
     // The controls that take the focus, each with its place in the tab
     // order: the TabOrder it was given, or else its place among them.
     std::vector<std::pair<QWidget *, int>> tabStops;
-    std::vector<std::pair<QWidget *, QString>> clickHandlers;
+    std::vector<std::pair<QWidget *, int>> clickHandlers;
 
     int scale(int designPixels) const;
     void addTabStop(QWidget *control);
@@ -58,7 +88,7 @@ struct PropertyEntry
 {
     const char *name;
     ValueType type;
-    void (*apply)(QWidget &target, const formdef::Value &value, BuildContext &context);
+    void (*apply)(QWidget &target, const Setting &value, BuildContext &context);
 };
 
 struct ClassEntry
@@ -77,7 +107,6 @@ struct ClassEntry
 
 // The names that a colour or a font style property accepts.
 QStringList colourNames();
-std::optional<QColor> colourByName(QStringView name);
 QStringList fontStyleNames();
 
 // The control classes a form definition may create, and the window class.

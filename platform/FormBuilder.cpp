@@ -94,11 +94,10 @@ void labelFields(QWidget &client)
 }
 
 // The window's own settings, and the resolutions that scale its contents.
-void applyWindowDesign(TForm &form, const ObjectNode &root, BuildContext &context)
+void applyWindowDesign(TForm &form, const CheckedForm &checked, BuildContext &context)
 {
-    const ClassEntry &formEntry = formClassEntry();
-    for (const auto &property : root.properties)
-        formEntry.findProperty(property.name)->apply(form, property.value, context);
+    for (const auto &property : checked.properties)
+        property.entry->apply(form, property.value, context);
     context.screenDpi = screenDpi();
     context.designDpi = context.design.pixelsPerInch;
 }
@@ -118,28 +117,27 @@ std::unique_ptr<QWidget> makeClientArea(TForm &form, const BuildContext &context
     return client;
 }
 
-QWidget *buildControl(TForm &form, const ObjectNode &node, QWidget &client, BuildContext &context)
+QWidget *buildControl(TForm &form, const CheckedControl &checked, QWidget &client,
+                      BuildContext &context)
 {
-    const ClassEntry &entry = *findControlClass(node.className);
-    QWidget *control = entry.create(&client);
-    control->setObjectName(node.name);
+    QWidget *control = checked.entry->create(&client);
+    control->setObjectName(checked.name);
     if (control->focusPolicy() & Qt::TabFocus)
         context.addTabStop(control);
-    for (const auto &property : node.properties)
-        entry.findProperty(property.name)->apply(*control, property.value, context);
-    if (entry.loaded)
-        entry.loaded(*control, context);
-    const QMetaProperty field =
-        form.metaObject()->property(findField(*form.metaObject(), node.name));
+    for (const auto &property : checked.properties)
+        property.entry->apply(*control, property.value, context);
+    if (checked.entry->loaded)
+        checked.entry->loaded(*control, context);
+    const QMetaProperty field = form.metaObject()->property(checked.field);
     field.write(&form, QVariant::fromValue(static_cast<QObject *>(control)));
     return control;
 }
 
-void buildControls(TForm &form, const ObjectNode &root, QWidget &client, BuildContext &context)
+void buildControls(TForm &form, const CheckedForm &checked, QWidget &client, BuildContext &context)
 {
     QSize extent(0, 0);
-    for (const ObjectNode &child : root.children) {
-        const QRect bounds = buildControl(form, child, client, context)->geometry();
+    for (const CheckedControl &control : checked.controls) {
+        const QRect bounds = buildControl(form, control, client, context)->geometry();
         extent = extent.expandedTo(QSize(bounds.right() + 1, bounds.bottom() + 1));
     }
     labelFields(client);
@@ -149,8 +147,7 @@ void buildControls(TForm &form, const ObjectNode &root, QWidget &client, BuildCo
 
 void connectHandlers(TForm &form, const BuildContext &context)
 {
-    for (const auto &[control, handler] : context.clickHandlers) {
-        const int method = findHandler(*form.metaObject(), handler);
+    for (const auto &[control, method] : context.clickHandlers) {
         auto *button = static_cast<QAbstractButton *>(control);
         QObject::connect(button, &QAbstractButton::clicked, &form,
                          [&form, method, button] { invokeHandler(form, method, button); });
@@ -169,16 +166,18 @@ std::optional<FormError> FormBuilder::load(TForm &form, QByteArrayView source, c
 
 std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, const QString &file)
 {
-    if (auto error = checkForm(root, *form.metaObject(), file))
-        return error;
+    const CheckResult result = checkDefinition(root, *form.metaObject(), file);
+    if (const auto *error = std::get_if<FormError>(&result))
+        return *error;
+    const auto &checked = std::get<CheckedForm>(result);
 
-    // Nothing below can fail: the check has seen every name and value.
+    // Nothing below can fail: the check has found and read every name and value.
     BuildContext context;
-    applyWindowDesign(form, root, context);
+    applyWindowDesign(form, checked, context);
     auto client = makeClientArea(form, context);
-    buildControls(form, root, *client, context);
+    buildControls(form, checked, *client, context);
     connectHandlers(form, context);
-    form.setObjectName(root.name);
+    form.setObjectName(checked.name);
     form.setWindowTitle(context.design.caption);
     form.setContents(context.design, std::move(client), context.tabOrder());
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QMetaProperty>
 
+#include <iterator>
 #include <map>
 
 namespace platform {
@@ -37,67 +38,48 @@ QString describe(const Value &value)
     return {};
 }
 
-QString expectation(ValueType type)
+// How each type of value is checked: the kind of syntax it takes, the
+// integers it takes, how it is worded in messages, and how it is read,
+// names included. Handlers are read against the window class instead.
+struct ValueTypeRow
 {
-    switch (type) {
-    case ValueType::Integer:
-        return QStringLiteral("an integer");
-    case ValueType::Count:
-        return QStringLiteral("an integer of 0 or more");
-    case ValueType::Positive:
-        return QStringLiteral("an integer of 1 or more");
-    case ValueType::NonZero:
-        return QStringLiteral("an integer other than 0");
-    case ValueType::Text:
-        return QStringLiteral("a string");
-    case ValueType::StringList:
-        return QStringLiteral("a list of strings");
-    case ValueType::Boolean:
-        return QStringLiteral("True or False");
-    case ValueType::Colour:
-        return QStringLiteral("a colour");
-    case ValueType::FontStyles:
-        return QStringLiteral("a set of font styles");
-    case ValueType::Handler:
-        return QStringLiteral("a handler name");
-    }
-    return {};
-}
+    ValueType type;
+    Value::Kind kind;
+    const char *expectation;
+    bool (*inRange)(qint64) = nullptr;
+    Reading (*read)(const Value &) = nullptr;
+    // What a name that the reading does not accept is called in messages,
+    // with the names it does; without one, the value is simply wrong.
+    const char *unknownName = nullptr;
+    QStringList (*names)() = nullptr;
+};
 
-Value::Kind kindOf(ValueType type)
-{
-    switch (type) {
-    case ValueType::Integer:
-    case ValueType::Count:
-    case ValueType::Positive:
-    case ValueType::NonZero:
-        return Value::Kind::Integer;
-    case ValueType::Text:
-        return Value::Kind::String;
-    case ValueType::StringList:
-        return Value::Kind::List;
-    case ValueType::FontStyles:
-        return Value::Kind::Set;
-    case ValueType::Boolean:
-    case ValueType::Colour:
-    case ValueType::Handler:
-        break;
-    }
-    return Value::Kind::Identifier;
-}
+const ValueTypeRow ValueTypes[] = {
+    {ValueType::Integer, Value::Kind::Integer, "an integer", nullptr, &readInteger},
+    {ValueType::Count, Value::Kind::Integer, "an integer of 0 or more",
+     [](qint64 v) { return v >= 0; }, &readInteger},
+    {ValueType::Positive, Value::Kind::Integer, "an integer of 1 or more",
+     [](qint64 v) { return v >= 1; }, &readInteger},
+    {ValueType::NonZero, Value::Kind::Integer, "an integer other than 0",
+     [](qint64 v) { return v != 0; }, &readInteger},
+    {ValueType::Text, Value::Kind::String, "a string", nullptr, &readText},
+    {ValueType::StringList, Value::Kind::List, "a list of strings", nullptr, &readLines},
+    {ValueType::Boolean, Value::Kind::Identifier, "True or False", nullptr, &readBoolean},
+    {ValueType::Colour, Value::Kind::Identifier, "a colour", nullptr, &readColour, "colour",
+     &colourNames},
+    {ValueType::FontStyles, Value::Kind::Set, "a set of font styles", nullptr, &readFontStyles,
+     "font style", &fontStyleNames},
+    {ValueType::Handler, Value::Kind::Identifier, "a handler name"},
+};
 
-bool inRange(ValueType type, qint64 value)
+// One row for each type, in the order of their declaration.
+static_assert(std::size(ValueTypes) == size_t(ValueType::Handler) + 1);
+
+const ValueTypeRow &rowOf(ValueType type)
 {
-    switch (type) {
-    case ValueType::Count:
-        return value >= 0;
-    case ValueType::Positive:
-        return value >= 1;
-    case ValueType::NonZero:
-        return value != 0;
-    default:
-        return true;
-    }
+    const ValueTypeRow &row = ValueTypes[size_t(type)];
+    Q_ASSERT(row.type == type);
+    return row;
 }
 
 QString oneOf(const QStringList &names)
@@ -119,17 +101,17 @@ class Checker
 public:
     Checker(const QMetaObject &formClass, const QString &file) : m_form(formClass), m_file(file) {}
 
-    void check(const ObjectNode &root)
+    CheckedForm check(const ObjectNode &root)
     {
         if (root.className != QLatin1StringView(m_form.className()))
             fail(root.classPosition,
                  QStringLiteral("the definition is of class '%1', not '%2'")
                      .arg(root.className, QLatin1StringView(m_form.className())));
-        checkProperties(root, formClassEntry(), root.className);
+        CheckedForm checked{root.name, checkProperties(root, formClassEntry(), root.className), {}};
         std::map<QString, Position> names;
         std::map<int, QString> filled;
         for (const ObjectNode &child : root.children) {
-            checkControl(child);
+            CheckedControl control = checkControl(child);
             const auto [earlier, fresh] = names.emplace(child.name, child.position);
             if (!fresh)
                 fail(child.position,
@@ -137,7 +119,9 @@ public:
                          .arg(child.name)
                          .arg(earlier->second.line)
                          .arg(earlier->second.column));
-            filled.emplace(checkField(child), child.name);
+            control.field = checkField(child);
+            filled.emplace(control.field, child.name);
+            checked.controls.push_back(std::move(control));
         }
         for (int i = TForm::staticMetaObject.propertyCount(); i < m_form.propertyCount(); ++i) {
             const QMetaProperty field = m_form.property(i);
@@ -146,6 +130,7 @@ public:
                      QStringLiteral("field '%1' of %2 has no object in the definition")
                          .arg(QLatin1StringView(field.name()), root.className));
         }
+        return checked;
     }
 
 private:
@@ -154,7 +139,7 @@ private:
         throw FormError{m_file, position, message};
     }
 
-    void checkControl(const ObjectNode &node)
+    CheckedControl checkControl(const ObjectNode &node)
     {
         const ClassEntry *entry = findControlClass(node.className);
         if (!entry) {
@@ -167,7 +152,7 @@ private:
         if (!node.children.empty())
             fail(node.children.front().position,
                  QStringLiteral("a %1 cannot hold other objects").arg(node.className));
-        checkProperties(node, *entry, node.className);
+        return {node.name, entry, -1, checkProperties(node, *entry, node.className)};
     }
 
     int checkField(const ObjectNode &node) const
@@ -187,8 +172,11 @@ private:
         return index;
     }
 
-    void checkProperties(const ObjectNode &node, const ClassEntry &entry, const QString &className)
+    std::vector<CheckedProperty> checkProperties(const ObjectNode &node, const ClassEntry &entry,
+                                                 const QString &className)
     {
+        std::vector<CheckedProperty> checked;
+        checked.reserve(node.properties.size());
         std::map<QString, Position> seen;
         for (const Property &property : node.properties) {
             const PropertyEntry *known = entry.findProperty(property.name);
@@ -201,49 +189,43 @@ private:
                                             .arg(property.name)
                                             .arg(earlier->second.line)
                                             .arg(earlier->second.column));
-            checkValue(property, *known, className);
+            checked.push_back({known, checkValue(property, *known, className)});
         }
+        return checked;
     }
 
-    void checkValue(const Property &property, const PropertyEntry &entry, const QString &className)
+    Setting checkValue(const Property &property, const PropertyEntry &entry,
+                       const QString &className) const
     {
         const Value &value = property.value;
-        if (value.kind != kindOf(entry.type) || !inRange(entry.type, value.integer))
-            fail(value.position,
-                 QStringLiteral("property '%1' of %2 expects %3, not %4")
-                     .arg(property.name, className, expectation(entry.type), describe(value)));
-        switch (entry.type) {
-        case ValueType::Boolean:
-            if (value.text.compare(QLatin1StringView("True"), Qt::CaseInsensitive) != 0 &&
-                value.text.compare(QLatin1StringView("False"), Qt::CaseInsensitive) != 0)
-                fail(value.position,
-                     QStringLiteral("property '%1' of %2 expects True or False, not '%3'")
-                         .arg(property.name, className, value.text));
-            break;
-        case ValueType::Colour:
-            if (!colourNames().contains(value.text))
-                fail(value.position, QStringLiteral("unknown colour '%1'; %2")
-                                         .arg(value.text, oneOf(colourNames())));
-            break;
-        case ValueType::FontStyles:
-            for (const Value &item : value.items)
-                if (!fontStyleNames().contains(item.text))
-                    fail(item.position, QStringLiteral("unknown font style '%1'; %2")
-                                            .arg(item.text, oneOf(fontStyleNames())));
-            break;
-        case ValueType::Handler:
-            checkHandler(value);
-            break;
-        default:
-            break;
+        const ValueTypeRow &row = rowOf(entry.type);
+        const auto wrongValue = [&](const Value &wrong) {
+            fail(wrong.position, QStringLiteral("property '%1' of %2 expects %3, not %4")
+                                     .arg(property.name, className,
+                                          QLatin1StringView(row.expectation), describe(wrong)));
+        };
+        if (value.kind != row.kind || (row.inRange && !row.inRange(value.integer)))
+            wrongValue(value);
+        if (!row.read)
+            return HandlerMethod{checkHandler(value)};
+        Reading reading = row.read(value);
+        if (const auto *unknown = std::get_if<const Value *>(&reading)) {
+            if (!row.unknownName)
+                wrongValue(**unknown);
+            fail((*unknown)->position, QStringLiteral("unknown %1 '%2'; %3")
+                                           .arg(QLatin1StringView(row.unknownName),
+                                                (*unknown)->text, oneOf(row.names())));
         }
+        return std::move(std::get<Setting>(reading));
     }
 
-    void checkHandler(const Value &value) const
+    int checkHandler(const Value &value) const
     {
-        if (findHandler(m_form, value.text) < 0)
+        const int method = findHandler(m_form, value.text);
+        if (method < 0)
             fail(value.position, QStringLiteral("%1 has no handler '%2(TObject *Sender)'")
                                      .arg(QLatin1StringView(m_form.className()), value.text));
+        return method;
     }
 
     const QMetaObject &m_form;
@@ -268,19 +250,22 @@ int findHandler(const QMetaObject &formClass, const QString &name)
     return -1;
 }
 
-int findField(const QMetaObject &formClass, const QString &name)
+CheckResult checkDefinition(const ObjectNode &root, const QMetaObject &formClass,
+                            const QString &file)
 {
-    return fieldIndex(formClass, name);
+    try {
+        return Checker(formClass, file).check(root);
+    } catch (const FormError &error) {
+        return error;
+    }
 }
 
 std::optional<FormError> checkForm(const ObjectNode &root, const QMetaObject &formClass,
                                    const QString &file)
 {
-    try {
-        Checker(formClass, file).check(root);
-    } catch (const FormError &error) {
-        return error;
-    }
+    auto result = checkDefinition(root, formClass, file);
+    if (auto *error = std::get_if<FormError>(&result))
+        return std::move(*error);
     return std::nullopt;
 }
 

@@ -1,15 +1,48 @@
 #pragma once
 
+#include "ClassRegistry.h"
 #include "formdef/FormError.h"
 #include "formdef/SyntaxTree.h"
 
 #include <QByteArrayView>
 
 #include <optional>
+#include <variant>
+#include <vector>
 
 class QMetaObject;
 
 namespace platform {
+
+struct CheckedProperty
+{
+    const PropertyEntry *entry;
+    Setting value;
+};
+
+struct CheckedControl
+{
+    QString name;
+    const ClassEntry *entry;
+    // The index of the window class's field that the control fills.
+    int field;
+    std::vector<CheckedProperty> properties;
+};
+
+// A definition that passed the check, with what the builder needs already
+// found and converted: each object's class entry, field and settings.
+struct CheckedForm
+{
+    QString name;
+    std::vector<CheckedProperty> properties;
+    std::vector<CheckedControl> controls;
+};
+
+using CheckResult = std::variant<CheckedForm, formdef::FormError>;
+
+// Checks a definition and, when it passes, hands back what the builder needs.
+CheckResult checkDefinition(const formdef::ObjectNode &root, const QMetaObject &formClass,
+                            const QString &file);
 
 // Checks a definition against the window class it is meant for: classes,
 // properties, values, names, fields and handlers. Creates nothing, so the
@@ -21,9 +54,8 @@ std::optional<formdef::FormError> checkForm(const formdef::ObjectNode &root,
 std::optional<formdef::FormError> checkForm(QByteArrayView source, const QMetaObject &formClass,
                                             const QString &file);
 
-// The index of a window class's own handler or control field of that name,
-// or -1 if the class declares none.
+// The index of a window class's own handler of that name, or -1 if the
+// class declares none.
 int findHandler(const QMetaObject &formClass, const QString &name);
-int findField(const QMetaObject &formClass, const QString &name);
 
 } // namespace platform
