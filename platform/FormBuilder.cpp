@@ -147,8 +147,9 @@ void buildControls(TForm &form, const CheckedForm &checked, QWidget &client, Bui
 
 void connectHandlers(TForm &form, const BuildContext &context)
 {
-    for (const auto &[control, method] : context.clickHandlers) {
-        auto *button = static_cast<QAbstractButton *>(control);
+    for (const auto &handler : context.clickHandlers) {
+        auto *button = static_cast<QAbstractButton *>(handler.first);
+        const int method = handler.second;
         QObject::connect(button, &QAbstractButton::clicked, &form,
                          [&form, method, button] { invokeHandler(form, method, button); });
     }
