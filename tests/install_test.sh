@@ -60,6 +60,41 @@ done
 if [ "$main" -eq 1 ]; then pass "one main category ($categories)"; else fail "$main main categories in '$categories'"; fi
 grep -q '^Keywords\[ru\]=.*абитуриенты' "$entry" && pass "Russian keywords" || fail "no Russian keywords"
 
+# What software centres read: the names and summaries in both languages,
+# and the ties to the installed desktop entry and program.
+metainfo=$prefix/share/metainfo/org.example.enrolment.metainfo.xml
+if [ -e "$metainfo" ]; then
+    python3 - "$metainfo" "$prefix" <<'PY' && pass "the AppStream description names what is installed" || fail "the AppStream description"
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+root = ET.parse(sys.argv[1]).getroot()
+prefix = sys.argv[2]
+lang = "{http://www.w3.org/XML/1998/namespace}lang"
+problems = []
+if root.findtext("id") != "org.example.enrolment":
+    problems.append(f"id {root.findtext('id')!r}")
+for tag in ("name", "summary"):
+    langs = sorted(e.get(lang, "en") for e in root.findall(tag))
+    if langs != ["en", "ru"]:
+        problems.append(f"{tag} in {langs}")
+if root.findtext("metadata_license") is None:
+    problems.append("no metadata licence")
+if root.find("content_rating") is None:
+    problems.append("no content rating")
+launchable = root.findtext("launchable[@type='desktop-id']")
+if not launchable or not os.path.exists(f"{prefix}/share/applications/{launchable}"):
+    problems.append(f"launchable {launchable!r} is not the installed entry")
+binary = root.findtext("provides/binary")
+if not binary or not os.path.exists(f"{prefix}/bin/{binary}"):
+    problems.append(f"provided binary {binary!r} is not installed")
+for problem in problems:
+    print(f"  {problem}")
+sys.exit(1 if problems else 0)
+PY
+fi
+
 for page in share/man/man1/enrolment.1.gz share/man/ru/man1/enrolment.1.gz; do
     [ -e "$prefix/$page" ] || continue
     if zcat "$prefix/$page" | grep -q -- '-iconic' && zcat "$prefix/$page" | grep -q -- '-maximized'; then
