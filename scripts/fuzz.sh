@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzzer over the form reader and the checker (tests/fuzz) with
+# Builds the fuzzer over the form reader, checker and builder (tests/fuzz) with
 # clang++ in build-fuzz/ (or $FUZZ_BUILD_DIR), replays every input kept in
 # tests/fuzz/regressions/, then fuzzes for SECONDS (60 unless given), starting
 # from the program's own definitions and the faulty ones of the unit tests.
@@ -19,6 +19,8 @@ fuzzer=$build/form_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# Leaks in the system's own libraries that are waived, each for its reason.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
 
 shopt -s nullglob

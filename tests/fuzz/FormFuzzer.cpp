@@ -1,13 +1,18 @@
 // Feeds arbitrary bytes to the form reader and then to the checker, against
-// each of the program's window classes. Besides crashes, hangs, leaks and
-// undefined behaviour, which the sanitizers catch, it insists that every
-// error points at a real place in the input and that every node of an
-// accepted definition does too, since people find a mistake by its place.
+// each of the program's window classes, and builds into a window whatever the
+// checker accepts: the builder relies on the check, so a definition that
+// passes it and still fails or crashes the build is a fault of one of them.
+// Besides crashes, hangs, leaks and undefined behaviour, which the sanitizers
+// catch, it insists that every error points at a real place in the input and
+// that every node of an accepted definition does too, since people find a
+// mistake by its place.
 
+#include "FormBuilder.h"
 #include "FormChecker.h"
 #include "ProgramForms.h"
 #include "formdef/Parser.h"
 
+#include <QApplication>
 #include <QByteArrayView>
 #include <QMetaObject>
 
@@ -65,7 +70,38 @@ void requireInside(const formdef::ObjectNode &node, const std::vector<qsizetype>
         requireInside(child, lines);
 }
 
+void requireMessage(const formdef::FormError &error, const std::vector<qsizetype> &lines,
+                    const char *who)
+{
+    requireInside(error.position, lines, who, error.message);
+    if (error.message.isEmpty()) {
+        std::fprintf(stderr, "%s without a message\n", who);
+        std::abort();
+    }
+}
+
+void requireBuilds(const ProgramForm &form, const formdef::ObjectNode &root, const QString &file)
+{
+    const auto window = form.make();
+    if (const auto error = platform::FormBuilder::load(*window, root, file)) {
+        std::fprintf(stderr, "the checker accepts for %s what the builder refuses: %s\n",
+                     form.formClass->className(), qPrintable(error->toString()));
+        std::abort();
+    }
+}
+
 } // namespace
+
+// Windows are built on the offscreen platform, so no display is needed. The
+// application lives until the process ends, with the caches of the fonts
+// that the inputs asked for, as in a program that never exits.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *const application = new QApplication(*argc, *argv);
+    Q_UNUSED(application);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -75,24 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const formdef::ReadResult read = formdef::readForm(input, file);
     if (const auto *error = std::get_if<formdef::FormError>(&read)) {
-        requireInside(error->position, lines, "reader error", error->message);
-        if (error->message.isEmpty()) {
-            std::fprintf(stderr, "reader error without a message\n");
-            std::abort();
-        }
+        requireMessage(*error, lines, "reader error");
         return 0;
     }
     const auto &root = std::get<formdef::ObjectNode>(read);
     requireInside(root, lines);
 
     for (const ProgramForm &form : ProgramForms) {
-        if (const auto error = platform::checkForm(root, *form.formClass, file)) {
-            requireInside(error->position, lines, "checker error", error->message);
-            if (error->message.isEmpty()) {
-                std::fprintf(stderr, "checker error without a message\n");
-                std::abort();
-            }
-        }
+        if (const auto error = platform::checkForm(root, *form.formClass, file))
+            requireMessage(*error, lines, "checker error");
+        else
+            requireBuilds(form, root, file);
     }
     return 0;
 }

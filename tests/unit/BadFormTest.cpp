@@ -1,5 +1,7 @@
 // Every faulty definition in forms/bad is loaded into a test window; the
 // message it produces must be exactly the one in the .expected file beside it.
+// With ENROLMENT_REGENERATE_EXPECTED set, the messages are written into the
+// .expected files instead, for a review of what changed before committing.
 
 #include "FormBuilder.h"
 #include "TestForm.h"
@@ -40,18 +42,28 @@ QByteArray readFile(const QString &path)
 class BadFormTest : public testing::TestWithParam<std::string>
 {};
 
+bool regenerating()
+{
+    return qEnvironmentVariableIsSet("ENROLMENT_REGENERATE_EXPECTED");
+}
+
 TEST_P(BadFormTest, ReportsTheExpectedMessage)
 {
     const QString name = QString::fromStdString(GetParam());
     const QByteArray source = readFile(badFormsDir() + u'/' + name + QStringLiteral(".form"));
-    const QString expected =
-        QString::fromUtf8(readFile(badFormsDir() + u'/' + name + QStringLiteral(".expected")))
-            .trimmed();
-    ASSERT_FALSE(expected.isEmpty());
+    const QString expectedPath = badFormsDir() + u'/' + name + QStringLiteral(".expected");
 
     TTestForm form;
     const auto error = platform::FormBuilder::load(form, source, name + QStringLiteral(".form"));
     ASSERT_TRUE(error.has_value()) << "the definition was accepted";
+    if (regenerating()) {
+        QFile file(expectedPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(error->toString().toUtf8() + '\n');
+        GTEST_SKIP() << "wrote " << expectedPath.toStdString();
+    }
+    const QString expected = QString::fromUtf8(readFile(expectedPath)).trimmed();
+    ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(error->toString().toStdString(), expected.toStdString());
 }
 
