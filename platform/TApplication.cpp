@@ -4,6 +4,7 @@
 #include "FormBuilder.h"
 #include "FormDefinitions.h"
 #include "Handler.h"
+#include "QtTranslation.h"
 #include "TForm.h"
 #include "TerminationSignals.h"
 
@@ -87,7 +88,7 @@ void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
     } catch (const std::exception &error) {
         report(QString::fromUtf8(error.what()));
     } catch (...) {
-        report(QStringLiteral("Unknown error"));
+        report(QStringLiteral("Неизвестная ошибка"));
     }
 }
 
@@ -154,6 +155,7 @@ void TApplication::setUpAppearance()
     // The windows are laid out in fixed pixels; a compact style that every
     // installation has keeps their texts inside their controls.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    platform::installQtTranslation(*m_qt);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});

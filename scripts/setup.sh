@@ -12,8 +12,9 @@ packages=(
     g++ cmake ninja-build pkg-config librsvg2-bin
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     libgtest-dev libbenchmark-dev clang-format
-    # running: the fonts closest to the windows' design font
-    fonts-liberation fonts-dejavu-core
+    # running: the fonts closest to the windows' design font, and Qt's own
+    # texts (context menus, message box buttons) in Russian
+    fonts-liberation fonts-dejavu-core qt6-translations-l10n
     # testing at a real desktop
     xvfb openbox xauth xdotool x11-utils x11-xserver-utils wmctrl python3
     desktop-file-utils
