@@ -204,7 +204,8 @@ def screen_reader_walk(report, binary):
             report.check("Сформировать: the notice says what is being done",
                          control(notice, pyatspi.ROLE_LABEL, FORMING_NOTICE),
                          f"labels: {names(controls(notice, pyatspi.ROLE_LABEL))}")
-            ok = control(notice, pyatspi.ROLE_PUSH_BUTTON, "OK")
+            # In Cyrillic letters, as a Russian desktop writes it.
+            ok = control(notice, pyatspi.ROLE_PUSH_BUTTON, "ОК")
             report.require("Сформировать: the notice's OK can be pressed", ok and press(ok))
             report.check("OK: the notice is gone",
                          poll(lambda: top_level(app, _NOTICE_ROLES) is None))
