@@ -16,13 +16,9 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace {
-
-void report(const formdef::FormError &error)
-{
-    std::fprintf(stderr, "%s\n", error.toString().toUtf8().constData());
-}
 
 // Reads a definition and checks it against the class it is meant for, or,
 // with none, against no class: then only its reading can pass.
@@ -43,6 +39,23 @@ std::optional<formdef::FormError> check(const QString &path, const QMetaObject *
     return platform::checkForm(root, *formClass, name);
 }
 
+// The definition of each window class of the program, checked against it.
+void checkProgramForms(const platform::FormDefinitions &definitions,
+                       std::vector<formdef::FormError> &errors, std::set<QString> &checked)
+{
+    for (const ProgramForm &form : ProgramForms) {
+        const QString className = QLatin1StringView(form.formClass->className());
+        const QString path = definitions.pathOf(className);
+        if (path.isEmpty()) {
+            errors.push_back({className, {}, QStringLiteral("no form definition for this class")});
+            continue;
+        }
+        checked.insert(QFileInfo(path).fileName());
+        if (auto error = check(path, form.formClass))
+            errors.push_back(std::move(*error));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -52,36 +65,18 @@ int main(int argc, char *argv[])
         paths << QString::fromLocal8Bit(argv[i]);
     const platform::FormDefinitions definitions(paths);
 
+    std::vector<formdef::FormError> errors = definitions.duplicates();
     // By file name, as the messages name the files.
     std::set<QString> checked;
-    bool failed = false;
-    for (const formdef::FormError &duplicate : definitions.duplicates()) {
-        report(duplicate);
+    for (const formdef::FormError &duplicate : errors)
         checked.insert(duplicate.file);
-        failed = true;
-    }
-    for (const ProgramForm &form : ProgramForms) {
-        const QString className = QLatin1StringView(form.formClass->className());
-        const QString path = definitions.pathOf(className);
-        std::optional<formdef::FormError> error;
-        if (path.isEmpty())
-            error = formdef::FormError{
-                className, {}, QStringLiteral("no form definition for this class")};
-        else
-            error = check(path, form.formClass);
-        checked.insert(QFileInfo(path).fileName());
-        if (error) {
-            report(*error);
-            failed = true;
-        }
-    }
-    for (const QString &path : paths) {
-        if (checked.count(QFileInfo(path).fileName()))
-            continue;
-        if (const auto error = check(path, nullptr)) {
-            report(*error);
-            failed = true;
-        }
-    }
-    return failed ? 1 : 0;
+    checkProgramForms(definitions, errors, checked);
+    for (const QString &path : paths)
+        if (!checked.count(QFileInfo(path).fileName()))
+            if (auto error = check(path, nullptr))
+                errors.push_back(std::move(*error));
+
+    for (const formdef::FormError &error : errors)
+        std::fprintf(stderr, "%s\n", error.toString().toUtf8().constData());
+    return errors.empty() ? 0 : 1;
 }

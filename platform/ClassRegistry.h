@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
