@@ -91,6 +91,11 @@ void prepareApplication()
                                 QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
 }
 
+QMargins frameOf(QWidget &window)
+{
+    return askFrame(window);
+}
+
 void placeByOuterRect(QWidget &window, const QRect &outer)
 {
     const QRect client = outer.marginsRemoved(askFrame(window));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -16,6 +17,10 @@ void prepareApplication();
 // form definitions describe it. The frame's size is asked of the window
 // manager before the window is mapped, which is the one exchange with the
 // window manager that any program showing such a window has to make.
+// The frame that the window manager draws around the window: left, top,
+// right and bottom, asked of it before the window is first mapped.
+QMargins frameOf(QWidget &window);
+
 void placeByOuterRect(QWidget &window, const QRect &outer);
 
 } // namespace bench

@@ -6,10 +6,12 @@
 // it as the active window.
 //
 // Usage: bench_handover --from CAPTION --to CAPTION [--rounds N] [--settle MS]
-//                       [--xdotool] -- PROGRAM [ARGS...]
+//                       [--xdotool] [--samples FILE] -- PROGRAM [ARGS...]
 // With --xdotool the key is pressed by running "xdotool key Return", and the
 // time includes starting xdotool. Prints the median and 99th percentile of
-// each direction and of both, in milliseconds.
+// each direction and of both, in milliseconds; with --samples it also
+// appends every single change of window to FILE, one a line, so that
+// several runs can be pooled.
 
 #include "XProbe.h"
 
@@ -34,7 +36,7 @@ constexpr uint32_t ReturnKeysym = 0xff0d;
 [[noreturn]] void usage()
 {
     std::fputs("usage: bench_handover --from CAPTION --to CAPTION [--rounds N] [--settle MS] "
-               "[--xdotool] -- PROGRAM [ARGS...]\n",
+               "[--xdotool] [--samples FILE] -- PROGRAM [ARGS...]\n",
                stderr);
     std::exit(2);
 }
@@ -99,6 +101,7 @@ int main(int argc, char *argv[])
     int rounds = 200;
     int settleMs = 30;
     bool xdotool = false;
+    std::string samplesPath;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string argument = argv[first];
@@ -110,6 +113,8 @@ int main(int argc, char *argv[])
             rounds = std::atoi(argv[++first]);
         else if (argument == "--settle" && first + 1 < argc)
             settleMs = std::atoi(argv[++first]);
+        else if (argument == "--samples" && first + 1 < argc)
+            samplesPath = argv[++first];
         else if (argument == "--xdotool")
             xdotool = true;
         else if (argument == "--") {
@@ -160,6 +165,15 @@ int main(int argc, char *argv[])
     int status = 0;
     waitpid(child, &status, 0);
 
+    if (!samplesPath.empty()) {
+        if (std::FILE *samples = std::fopen(samplesPath.c_str(), "a")) {
+            for (const double took : forth)
+                std::fprintf(samples, "outward %.3f\n", took);
+            for (const double took : back)
+                std::fprintf(samples, "back %.3f\n", took);
+            std::fclose(samples);
+        }
+    }
     std::vector<double> both = forth;
     both.insert(both.end(), back.begin(), back.end());
     std::printf("method=%s\n", xdotool ? "xdotool" : "xtest");

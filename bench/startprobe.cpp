@@ -1,11 +1,14 @@
 // Starts a program and times, from just before it is started, how long it
 // takes until its window of the given caption is mapped by the window
 // manager, viewable, exposed and finally painted; then ends it with SIGTERM
-// and reports its peak resident memory. Every program is timed the same way,
-// from outside, so the figures compare fairly.
+// and reports its peak resident memory and the processor time it used. Every program is timed the
+// same way, from outside, so the figures compare fairly.
 //
-// Usage: bench_startprobe --name CAPTION [--timeout SECONDS] -- PROGRAM [ARGS...]
+// Usage: bench_startprobe --name CAPTION [--timeout SECONDS] [--settle MS] -- PROGRAM [ARGS...]
 // Prints one line of name=value pairs; times in milliseconds, memory in KiB.
+// With --settle the program runs on for that long after its first frame
+// before it is ended, so that the memory and processor time also count
+// whatever it does once its window is on screen.
 
 #include "XProbe.h"
 
@@ -27,7 +30,8 @@ namespace {
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: bench_startprobe --name CAPTION [--timeout SECONDS] -- PROGRAM [ARGS...]\n",
+    std::fputs("usage: bench_startprobe --name CAPTION [--timeout SECONDS] [--settle MS] -- "
+               "PROGRAM [ARGS...]\n",
                stderr);
     std::exit(2);
 }
@@ -51,6 +55,7 @@ int main(int argc, char *argv[])
 {
     std::string caption;
     double timeoutSeconds = 10;
+    int settleMs = 0;
     int first = 1;
     for (; first < argc; ++first) {
         const std::string argument = argv[first];
@@ -58,6 +63,8 @@ int main(int argc, char *argv[])
             caption = argv[++first];
         else if (argument == "--timeout" && first + 1 < argc)
             timeoutSeconds = std::atof(argv[++first]);
+        else if (argument == "--settle" && first + 1 < argc)
+            settleMs = std::atoi(argv[++first]);
         else if (argument == "--") {
             ++first;
             break;
@@ -159,6 +166,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (!childGone && painted >= 0 && settleMs > 0) {
+        const auto settled = Clock::now() + std::chrono::milliseconds(settleMs);
+        while (Clock::now() < settled && !childGone) {
+            childGone = wait4(child, &status, WNOHANG, &usage) == child;
+            usleep(1000);
+        }
+    }
     if (!childGone) {
         kill(child, SIGTERM);
         const auto giveUp = Clock::now() + 5s;
@@ -171,10 +185,14 @@ int main(int argc, char *argv[])
             usleep(1000);
         }
     }
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    const double cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("painted_ms=%.3f viewable_ms=%.3f mapped_ms=%.3f exposed_ms=%.3f "
-                "frame_asked_ms=%.3f frame_answered_ms=%.3f maxrss_kib=%ld exit=%d%s\n",
+                "frame_asked_ms=%.3f frame_answered_ms=%.3f maxrss_kib=%ld cpu_ms=%.1f exit=%d%s\n",
                 painted, viewable, mapped, exposed, frameAsked, frameAnswered, usage.ru_maxrss,
-                exitCode, childGone ? " ended_early=1" : "");
+                cpuMs, exitCode, childGone ? " ended_early=1" : "");
     return painted >= 0 ? 0 : 1;
 }
