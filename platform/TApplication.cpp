@@ -2,11 +2,13 @@
 
 #include "DisplayCheck.h"
 #include "FormBuilder.h"
+#include "FormChecker.h"
 #include "FormDefinitions.h"
 #include "Handler.h"
 #include "QtTranslation.h"
 #include "TForm.h"
 #include "TerminationSignals.h"
+#include "formdef/Parser.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -81,6 +84,8 @@ void report(const QString &message)
 // the user, and the loop carries on.
 void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
 {
+    if (Application)
+        Application->buildPendingForms();
     QObject *argument = sender;
     void *arguments[] = {nullptr, &argument};
     try {
@@ -180,31 +185,94 @@ TApplication::~TApplication()
 
 void TApplication::Initialize() {}
 
+namespace {
+
+[[noreturn]] void failToStart(const formdef::FormError &error)
+{
+    // A window that cannot be built leaves the program nothing to show.
+    std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+    if (Application)
+        Application->ShowException(error.toString());
+    std::exit(EXIT_FAILURE);
+}
+
+// Reads and checks a window's definition; a faulty one ends the program
+// before anything is shown.
+formdef::ObjectNode readDefinition(const TForm &form, QString &file)
+{
+    const char *className = form.metaObject()->className();
+    const QString path =
+        platform::FormDefinitions::resources().pathOf(QLatin1StringView(className));
+    QFile source(path);
+    if (path.isEmpty() || !source.open(QIODevice::ReadOnly))
+        failToStart(formdef::FormError{
+            QLatin1StringView(className), {}, QStringLiteral("no form definition for this class")});
+    file = QFileInfo(path).fileName();
+    auto read = formdef::readForm(source.readAll(), file);
+    if (const auto *error = std::get_if<formdef::FormError>(&read))
+        failToStart(*error);
+    auto root = std::get<formdef::ObjectNode>(std::move(read));
+    if (const auto error = platform::checkForm(root, *form.metaObject(), file))
+        failToStart(*error);
+    return root;
+}
+
+bool setsVisible(const formdef::ObjectNode &root)
+{
+    return std::any_of(root.properties.begin(), root.properties.end(), [](const auto &property) {
+        return property.name.compare(QLatin1StringView("Visible"), Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {
     TForm *created = form.get();
     m_forms.push_back(std::move(form));
-    if (!m_mainForm)
+    const bool first = !m_mainForm;
+    if (first) {
         m_mainForm = created;
-
-    const char *className = created->metaObject()->className();
-    const QString path =
-        platform::FormDefinitions::resources().pathOf(QLatin1StringView(className));
-    QFile file(path);
-    std::optional<formdef::FormError> error;
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        error = formdef::FormError{
-            QLatin1StringView(className), {}, QStringLiteral("no form definition for this class")};
-    else
-        error = platform::FormBuilder::load(*created, file.readAll(), QFileInfo(path).fileName());
-    if (error) {
-        // A window that cannot be built leaves the program nothing to show.
-        std::fprintf(stderr, "%s\n", qPrintable(error->toString()));
-        ShowException(error->toString());
-        std::exit(EXIT_FAILURE);
+        // The main window's first frame is what the user waits for; the
+        // windows that nobody sees yet are built after it.
+        QObject::connect(created, &TForm::firstFrameShown, m_qt.get(), [this] {
+            m_mainFormDrawn = true;
+            buildPendingForms();
+        });
     }
+
+    QString file;
+    formdef::ObjectNode root = readDefinition(*created, file);
+    if (!first && !m_mainFormDrawn && !setsVisible(root)) {
+        created->setPendingBuild([created, root = std::move(root), file] {
+            // The definition has passed the check, so building cannot fail.
+            platform::FormBuilder::load(*created, root, file);
+        });
+        return;
+    }
+    if (const auto error = platform::FormBuilder::load(*created, root, file))
+        failToStart(*error);
     if (created->design().visible)
         created->Show();
+}
+
+void TApplication::buildPendingForms()
+{
+    for (const auto &form : m_forms)
+        form->ensureBuilt();
+}
+
+bool TApplication::allFormsBuilt() const
+{
+    return std::all_of(m_forms.begin(), m_forms.end(),
+                       [](const auto &form) { return form->isBuilt(); });
+}
+
+// A main window started as an icon draws nothing, so nothing is waited for.
+void TApplication::buildPendingFormsLater()
+{
+    QMetaObject::invokeMethod(
+        m_qt.get(), [this] { buildPendingForms(); }, Qt::QueuedConnection);
 }
 
 void TApplication::Run()
@@ -217,6 +285,7 @@ void TApplication::Run()
         switch (m_showRequest) {
         case ShowRequest::Minimized:
             m_mainForm->showForStart(Qt::WindowMinimized);
+            buildPendingFormsLater();
             break;
         case ShowRequest::Maximized:
             m_mainForm->showForStart(Qt::WindowMaximized);

@@ -25,6 +25,9 @@ public:
 
     // Creates a window of class T, stores it in the reference and loads its
     // form definition. The first window created becomes the main window.
+    // A later window created before the main window is on screen is read
+    // and checked at once but built only once the main window has been
+    // drawn, or earlier if anything needs it before then.
     template <class T> void CreateForm(T *&reference)
     {
         auto form = std::make_unique<T>();
@@ -58,6 +61,12 @@ public:
 
     static QString titleFromFileName(const QString &path);
 
+    // Builds every window whose building still waits, in the order of
+    // creation; handlers run only after this, so they always find every
+    // window whole.
+    void buildPendingForms();
+    bool allFormsBuilt() const;
+
 private:
     friend class TForm;
 
@@ -76,6 +85,7 @@ private:
     void startQt();
     void setUpAppearance();
     void adoptForm(std::unique_ptr<TForm> form);
+    void buildPendingFormsLater();
     void watchTerminationSignals();
 
     int m_argc = 0;
@@ -87,6 +97,7 @@ private:
     TForm *m_lastActive = nullptr;
     QString m_title;
     bool m_terminated = false;
+    bool m_mainFormDrawn = false;
 };
 
 extern TApplication *Application;

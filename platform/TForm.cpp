@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -67,8 +68,63 @@ void TForm::setContents(const Design &design, std::unique_ptr<QWidget> client,
         m_tabStops.front()->setFocus(Qt::OtherFocusReason);
 }
 
+const TForm::Design &TForm::design() const
+{
+    // Building is no change that a reader of the design could tell from an
+    // earlier build.
+    const_cast<TForm *>(this)->ensureBuilt();
+    return m_design;
+}
+
+const std::vector<QWidget *> &TForm::tabStops() const
+{
+    const_cast<TForm *>(this)->ensureBuilt();
+    return m_tabStops;
+}
+
+void TForm::setPendingBuild(std::function<void()> build)
+{
+    m_pendingBuild = std::move(build);
+}
+
+void TForm::ensureBuilt()
+{
+    if (!m_pendingBuild)
+        return;
+    const std::function<void()> build = std::move(m_pendingBuild);
+    m_pendingBuild = nullptr;
+    build();
+}
+
+// Every way of showing a window passes here, Qt's own included.
+void TForm::setVisible(bool visible)
+{
+    if (visible) {
+        ensureBuilt();
+        if (!m_watchingFirstFrame) {
+            m_watchingFirstFrame = true;
+            winId();
+            windowHandle()->installEventFilter(this);
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        // The window draws itself while it handles this event, after the
+        // filter; the signal follows once that is done.
+        QMetaObject::invokeMethod(this, &TForm::firstFrameShown, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm::Show()
 {
+    ensureBuilt();
     if (!isVisible())
         place(onMonitorOfLastActiveForm(m_placed ? m_outerWhenHidden : m_design.bounds));
     show();
@@ -94,6 +150,7 @@ void TForm::Close()
 
 void TForm::showForStart(Qt::WindowState state)
 {
+    ensureBuilt();
     if (state == Qt::WindowMinimized) {
         // Starts as an icon without taking the focus from whatever the user
         // is doing; restoring it shows the window in its normal state.
@@ -147,6 +204,7 @@ QRect TForm::onMonitorOfLastActiveForm(const QRect &outer)
 
 bool TForm::SelectNext(QWidget *current, bool forward)
 {
+    ensureBuilt();
     const auto count = qsizetype(m_tabStops.size());
     if (count == 0)
         return false;

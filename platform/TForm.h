@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,16 +61,32 @@ public:
     // control, wrapping around at either end. Returns false if there is none.
     bool SelectNext(QWidget *current, bool forward);
 
-    const Design &design() const { return m_design; }
+    const Design &design() const;
     // Takes what the window's definition describes, once the form builder
     // has built it: the design, the client area holding the controls, and
     // the controls that take the focus, in tab order.
     void setContents(const Design &design, std::unique_ptr<QWidget> client,
                      std::vector<QWidget *> tabStops);
     // The controls that take the focus, in tab order.
-    const std::vector<QWidget *> &tabStops() const { return m_tabStops; }
+    const std::vector<QWidget *> &tabStops() const;
+
+    // A window may be built after the main window is on screen. Until then
+    // it holds the step that builds it; anything that could find it
+    // unbuilt (showing it, moving its focus, reading its design) runs that
+    // step first, so no path sees the window incomplete.
+    void setPendingBuild(std::function<void()> build);
+    void ensureBuilt();
+    bool isBuilt() const { return !m_pendingBuild; }
+
+    void setVisible(bool visible) override;
+
+signals:
+    // The window has been drawn on screen for the first time; sent once
+    // the drawing is done.
+    void firstFrameShown();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent *event) override;
@@ -89,4 +106,6 @@ private:
     bool m_placed = false;
     // The outer rectangle the window had when it was last hidden.
     QRect m_outerWhenHidden;
+    std::function<void()> m_pendingBuild;
+    bool m_watchingFirstFrame = false;
 };

@@ -6,6 +6,8 @@ void TLayerForm::Button1Click(TObject *Sender)
 {
     ++clicks;
     lastSender = Sender;
+    if (onButton1)
+        onButton1();
 }
 
 void TLayerForm::Button2Click(TObject *)

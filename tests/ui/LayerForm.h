@@ -6,6 +6,8 @@
 #include "TLabel.h"
 #include "TMemo.h"
 
+#include <functional>
+
 // A window with one control of each kind, for the layer's own tests.
 class TLayerForm : public TForm
 {
@@ -23,4 +25,6 @@ public slots:
 public:
     int clicks = 0;
     QObject *lastSender = nullptr;
+    // Runs inside Button1Click, for cases that look around from a handler.
+    std::function<void()> onButton1;
 };

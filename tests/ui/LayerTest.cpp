@@ -24,6 +24,7 @@ protected:
         Application->CreateForm(second);
         form->Show();
         ASSERT_TRUE(uitest::waitActive(form));
+        ASSERT_TRUE(QTest::qWaitFor([] { return Application->allFormsBuilt(); }));
     }
 
     QWidget *focused() const { return QApplication::focusWidget(); }
@@ -204,6 +205,25 @@ TEST_F(LayerTest, ARelatedLabelShowsItsAmpersandAndGivesNoAccessKey)
     // The caption's '&' stands before a space: Alt+Space would be its key.
     press(form, Qt::Key_Space, Qt::AltModifier);
     EXPECT_EQ(focused(), form->Button1);
+}
+
+// A handler that reaches into another window before showing it finds that
+// window built, even when it runs before the main window's first frame.
+TEST(LayerDeferredBuildTest, AHandlerFindsEveryOtherWindowBuilt)
+{
+    TLayerForm *form = nullptr;
+    TLayerForm *second = nullptr;
+    Application->CreateForm(form);
+    Application->CreateForm(second);
+    form->Show();
+    ASSERT_FALSE(second->isBuilt()) << "the case must start before the second window is built";
+    QString seen;
+    form->onButton1 = [&] {
+        seen = second->Edit1 ? second->Edit1->objectName() : QStringLiteral("no Edit1");
+    };
+    press(form, Qt::Key_Return);
+    EXPECT_EQ(form->clicks, 1);
+    EXPECT_EQ(seen, QStringLiteral("Edit1"));
 }
 
 TEST_F(LayerTest, WindowTakesItsOuterGeometryAndCaptionFromTheDefinition)

@@ -18,7 +18,8 @@ inline std::vector<TForm *> visibleForms()
 }
 
 // Starts the program's windows as its entry point does: all three created
-// hidden, then the main menu shown. True once the main menu is up and active.
+// hidden, then the main menu shown. True once the main menu is up and active
+// and every window is built.
 inline bool startProgram()
 {
     Application->Initialize();
@@ -27,7 +28,9 @@ inline bool startProgram()
     if (!visibleForms().empty())
         return false;
     Form1->Show();
-    return QTest::qWaitForWindowActive(Form1);
+    // The other windows are built once the main menu has been drawn.
+    return QTest::qWaitForWindowActive(Form1) &&
+           QTest::qWaitFor([] { return Application->allFormsBuilt(); });
 }
 
 } // namespace uitest
