@@ -49,6 +49,17 @@ while read -r path; do
     if [ -e "$path" ]; then echo "$path"; fi
 done <"$work/contents" >"$work/existed"
 
+# The package's files together, as a software centre's indexer sees them:
+# the description, the desktop entry it launches and the icon.
+echo "--- appstreamcli validate-tree --no-net"
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+if appstreamcli validate-tree --no-net "$work/root"; then
+    pass "appstreamcli validate-tree --no-net passes on the package's files"
+else
+    fail "appstreamcli validate-tree --no-net on the package's files"
+fi
+
 echo "--- installing $(basename "$deb")"
 if (cd "$(dirname "$deb")" && "${apt[@]}" --no-install-recommends install "./$(basename "$deb")") \
     >"$work/apt.log" 2>&1; then
