@@ -29,7 +29,7 @@ for group in "$@"; do
             # building and checking the package; validating what it installs
             # and looking the icon up as a desktop does
             packages+=(dpkg-dev lintian appstream desktop-file-utils man-db
-                python3-gi gir1.2-gtk-3.0 librsvg2-common)
+                python3-gi gir1.2-gtk-3.0 librsvg2-common fontconfig)
             ;;
         *)
             echo "setup.sh: unknown group '$group'" >&2
