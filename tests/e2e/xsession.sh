@@ -9,7 +9,9 @@
 #
 #   --wm NAME    the window manager: openbox (the default), xfwm4, metacity,
 #                icewm, fluxbox, kwin_x11, mutter (on X11), twm (no EWMH),
-#                or none
+#                or none; or mutter-wayland, a GNOME-like Wayland session
+#                with no Xvfb: mutter as a headless Wayland compositor, its
+#                XWayland as the X server
 #   --dpi N      publish Xft.dpi: N in the root window's RESOURCE_MANAGER
 #                (what toolkits such as Qt read as the logical DPI) and make
 #                the server report the same physical resolution
@@ -18,10 +20,12 @@
 #                a single 1280x1024 monitor
 #
 # The command runs with DISPLAY and XAUTHORITY exported and WAYLAND_DISPLAY
-# removed, so it can only talk to this server. XSESSION_WM names the window
-# manager; unless that is none, XSESSION_WM_PID is its process and
-# XSESSION_WM_START a command that starts it once more (for tests that kill
-# it and bring it back). Its exit status becomes ours.
+# removed, so it can only talk to this server; under mutter-wayland,
+# WAYLAND_DISPLAY names mutter's socket by its full path, as a program in a
+# Wayland session would have it. XSESSION_WM names the window manager;
+# for the X11 ones XSESSION_WM_PID is its process and XSESSION_WM_START a
+# command that starts it once more (for tests that kill it and bring it
+# back). The command's exit status becomes ours.
 # If the desktop itself cannot be brought up we exit with 125, for a usage
 # error with 2, and when interrupted with 128 + the signal number.
 #
@@ -43,7 +47,8 @@ die() {
     exit "$setup_failure"
 }
 
-readonly window_managers=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter twm none)
+readonly window_managers=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter twm none
+    mutter-wayland)
 wm=openbox
 dpi=
 xinerama=0
@@ -93,9 +98,14 @@ if [[ " ${window_managers[*]} " != *" $wm "* ]]; then
     echo "$prog: unknown window manager '$wm' (one of: ${window_managers[*]})" >&2
     usage
 fi
+if [[ $wm == mutter-wayland ]] && ((xinerama)); then
+    echo "$prog: --xinerama works with X servers of our own only, not with mutter-wayland" >&2
+    usage
+fi
 [[ $timeout_s =~ ^[1-9][0-9]*$ ]] || die "XSESSION_TIMEOUT must be a positive whole number of seconds"
 
-tools=(Xvfb xauth xprop xwininfo od ps)
+tools=(xprop xwininfo od ps)
+[[ $wm == mutter-wayland ]] || tools+=(Xvfb xauth)
 ((xinerama)) && tools+=(xrandr)
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || die "required program '$tool' is not installed"
@@ -170,82 +180,6 @@ show_log() {
         tail -n 20 -- "$1" >&2
     fi
 }
-
-# The server learns the cookie from its own authority file. Its display number
-# is not known yet, and the server does not care which display an entry names,
-# so a placeholder is used there; the client file gets the real one below.
-cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
-[[ ${#cookie} -eq 32 ]] || die "could not generate an X authorization cookie"
-server_auth=$workdir/server.xauth
-client_auth=$workdir/client.xauth
-# xauth complains about files that do not exist yet; empty ones are valid.
-: >"$server_auth"
-: >"$client_auth"
-xauth -q -f "$server_auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" ||
-    die "could not write the server authority file"
-
-# Two monitors are made by cutting one wide screen into two RandR monitors
-# (see below). The obvious "+xinerama -screen 0 ... -screen 1 ..." does not
-# work with Xvfb: it cannot place its screens, so both heads sit at 0,0, and
-# Qt, which prefers RandR monitors, would see one screen anyway.
-if ((xinerama)); then
-    screen_size=2560x1024x24
-else
-    screen_size=1280x1024x24
-fi
-# The physical size the server reports follows the requested DPI, and the
-# conventional 96 otherwise, so millimetre sizes can be derived below.
-server_dpi=${dpi:-96}
-
-# -displayfd lets the server pick a free display itself and tell us its number
-# once it accepts connections, so parallel runs never race for a number.
-# -noreset keeps root window properties such as RESOURCE_MANAGER alive even if
-# every client disconnects for a moment.
-display_file=$workdir/display
-xvfb_log=$workdir/xvfb.log
-: >"$display_file"
-"${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$screen_size" -dpi "$server_dpi" \
-    -nolisten tcp -noreset -auth "$server_auth" \
-    3>"$display_file" </dev/null >"$xvfb_log" 2>&1 &
-xvfb_pid=$!
-
-display=
-started=$SECONDS
-while :; do
-    # The number is followed by a newline; read only succeeds on a complete
-    # line, so a half-written number is never used.
-    if read -r display <"$display_file" && [[ $display =~ ^[0-9]+$ ]]; then
-        break
-    fi
-    display=
-    if ! is_running "$xvfb_pid"; then
-        show_log "$xvfb_log" Xvfb
-        die "Xvfb exited before it was ready"
-    fi
-    if ((SECONDS - started > timeout_s)); then
-        show_log "$xvfb_log" Xvfb
-        die "Xvfb did not report a display within ${timeout_s}s"
-    fi
-    sleep 0.05
-done
-xauth -q -f "$client_auth" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie" ||
-    die "could not write the client authority file"
-export DISPLAY=:$display
-export XAUTHORITY=$client_auth
-unset WAYLAND_DISPLAY SESSION_MANAGER
-
-# Left and right halves become monitors. The server answers Xinerama queries
-# from RandR monitors, so the window manager and Qt both see two 1280x1024
-# heads side by side. This has to happen before the window manager starts,
-# because most read the head layout only once.
-if ((xinerama)); then
-    mm_w=$(((1280 * 254 + server_dpi * 5) / (server_dpi * 10)))
-    mm_h=$(((1024 * 254 + server_dpi * 5) / (server_dpi * 10)))
-    if ! xrandr --setmonitor xsession-left "1280/${mm_w}x1024/${mm_h}+0+0" screen >/dev/null ||
-        ! xrandr --setmonitor xsession-right "1280/${mm_w}x1024/${mm_h}+1280+0" none >/dev/null; then
-        die "could not split the screen into two monitors with xrandr"
-    fi
-fi
 
 # Every window manager runs with a home, configuration and runtime folder of
 # its own, so the user's settings never reach the tests and nothing the
@@ -347,7 +281,7 @@ EOF
 
 # GNOME's, KDE's and Xfce's window managers want a session bus (xfwm4 for
 # its settings daemon); a private one keeps them off the user's.
-if [[ $wm == kwin_x11 || $wm == mutter || $wm == xfwm4 ]]; then
+if [[ $wm == kwin_x11 || $wm == mutter* || $wm == xfwm4 ]]; then
     bus_socket=$wm_home/runtime/bus
     "${orphan_guard[@]}" dbus-daemon --session --nofork --nopidfile \
         --address="unix:path=$bus_socket" </dev/null >"$workdir/dbus.log" 2>&1 &
@@ -361,34 +295,18 @@ if [[ $wm == kwin_x11 || $wm == mutter || $wm == xfwm4 ]]; then
     wm_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$bus_socket")
 fi
 
-wm_log=$workdir/wm.log
-wm_pid=
-if [[ $wm != none ]]; then
-    write_wm_config
-    command -v "${wm_command[0]}" >/dev/null || die "window manager '${wm_command[0]}' is not installed"
-    # The same command, as a script, lets a test bring the window manager
-    # back after it has killed it.
-    wm_start=$workdir/start-wm
-    {
-        echo '#!/bin/sh'
-        printf 'exec env'
-        printf ' %q' "${wm_env[@]}" "${wm_command[@]}"
-        printf ' "$@"\n'
-    } >"$wm_start"
-    chmod +x "$wm_start"
-    "${orphan_guard[@]}" "$wm_start" </dev/null >"$wm_log" 2>&1 &
-    wm_pid=$!
+# An EWMH window manager announces itself with _NET_SUPPORTING_WM_CHECK on
+# the root window once it has taken over the screen.
+wm_ready() {
+    if [[ $wm == twm ]]; then
+        xwininfo -root -tree 2>/dev/null | grep -q '"TWM Icon Manager"'
+    else
+        [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
+    fi
+}
 
-    # An EWMH window manager announces itself with _NET_SUPPORTING_WM_CHECK
-    # on the root window once it has taken over the screen.
-    wm_ready() {
-        if [[ $wm == twm ]]; then
-            xwininfo -root -tree 2>/dev/null | grep -q '"TWM Icon Manager"'
-        else
-            [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]
-        fi
-    }
-    started=$SECONDS
+wait_for_wm() {
+    local started=$SECONDS
     until wm_ready; do
         if ! is_running "$wm_pid"; then
             show_log "$wm_log" "$wm"
@@ -400,7 +318,166 @@ if [[ $wm != none ]]; then
         fi
         sleep 0.05
     done
+}
+
+wm_log=$workdir/wm.log
+
+# A private X server of our own, on a display it picks itself.
+start_xvfb() {
+    # The server learns the cookie from its own authority file. Its display
+    # number is not known yet, and the server does not care which display an
+    # entry names, so a placeholder is used there; the client file gets the
+    # real one below.
+    local cookie server_auth client_auth screen_size display_file xvfb_log display started
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    [[ ${#cookie} -eq 32 ]] || die "could not generate an X authorization cookie"
+    server_auth=$workdir/server.xauth
+    client_auth=$workdir/client.xauth
+    # xauth complains about files that do not exist yet; empty ones are valid.
+    : >"$server_auth"
+    : >"$client_auth"
+    xauth -q -f "$server_auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie" ||
+        die "could not write the server authority file"
+
+    # Two monitors are made by cutting one wide screen into two RandR
+    # monitors (see below). The obvious "+xinerama -screen 0 ... -screen 1
+    # ..." does not work with Xvfb: it cannot place its screens, so both
+    # heads sit at 0,0, and Qt, which prefers RandR monitors, would see one
+    # screen anyway.
+    if ((xinerama)); then
+        screen_size=2560x1024x24
+    else
+        screen_size=1280x1024x24
+    fi
+    # The physical size the server reports follows the requested DPI, and
+    # the conventional 96 otherwise, so millimetre sizes can be derived below.
+    server_dpi=${dpi:-96}
+
+    # -displayfd lets the server pick a free display itself and tell us its
+    # number once it accepts connections, so parallel runs never race for a
+    # number. -noreset keeps root window properties such as RESOURCE_MANAGER
+    # alive even if every client disconnects for a moment.
+    display_file=$workdir/display
+    xvfb_log=$workdir/xvfb.log
+    : >"$display_file"
+    "${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$screen_size" -dpi "$server_dpi" \
+        -nolisten tcp -noreset -auth "$server_auth" \
+        3>"$display_file" </dev/null >"$xvfb_log" 2>&1 &
+    xvfb_pid=$!
+
+    started=$SECONDS
+    while :; do
+        # The number is followed by a newline; read only succeeds on a
+        # complete line, so a half-written number is never used.
+        if read -r display <"$display_file" && [[ $display =~ ^[0-9]+$ ]]; then
+            break
+        fi
+        if ! is_running "$xvfb_pid"; then
+            show_log "$xvfb_log" Xvfb
+            die "Xvfb exited before it was ready"
+        fi
+        if ((SECONDS - started > timeout_s)); then
+            show_log "$xvfb_log" Xvfb
+            die "Xvfb did not report a display within ${timeout_s}s"
+        fi
+        sleep 0.05
+    done
+    xauth -q -f "$client_auth" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie" ||
+        die "could not write the client authority file"
+    export DISPLAY=:$display
+    export XAUTHORITY=$client_auth
+    unset WAYLAND_DISPLAY SESSION_MANAGER
+
+    # Left and right halves become monitors. The server answers Xinerama
+    # queries from RandR monitors, so the window manager and Qt both see two
+    # 1280x1024 heads side by side. This has to happen before the window
+    # manager starts, because most read the head layout only once.
+    if ((xinerama)); then
+        local mm_w=$(((1280 * 254 + server_dpi * 5) / (server_dpi * 10)))
+        local mm_h=$(((1024 * 254 + server_dpi * 5) / (server_dpi * 10)))
+        if ! xrandr --setmonitor xsession-left "1280/${mm_w}x1024/${mm_h}+0+0" screen >/dev/null ||
+            ! xrandr --setmonitor xsession-right "1280/${mm_w}x1024/${mm_h}+1280+0" none >/dev/null; then
+            die "could not split the screen into two monitors with xrandr"
+        fi
+    fi
+}
+
+start_x11_wm() {
+    [[ $wm != none ]] || return 0
+    write_wm_config
+    command -v "${wm_command[0]}" >/dev/null || die "window manager '${wm_command[0]}' is not installed"
+    # The same command, as a script, lets a test bring the window manager
+    # back after it has killed it.
+    local wm_start=$workdir/start-wm
+    {
+        echo '#!/bin/sh'
+        printf 'exec env'
+        printf ' %q' "${wm_env[@]}" "${wm_command[@]}"
+        printf ' "$@"\n'
+    } >"$wm_start"
+    chmod +x "$wm_start"
+    "${orphan_guard[@]}" "$wm_start" </dev/null >"$wm_log" 2>&1 &
+    wm_pid=$!
+    wait_for_wm
     export XSESSION_WM_PID=$wm_pid XSESSION_WM_START=$wm_start
+}
+
+# The GNOME session's way: mutter is the Wayland compositor, on a virtual
+# monitor of its own, and starts XWayland for X programs. It hands the
+# children it starts the X display, its authority file and the Wayland
+# socket; our child reports exactly that environment and waits, and the
+# command then runs with it, so that it keeps our standard input and
+# output, which mutter would not pass on. The Wayland socket is given by
+# its full path, so that it stays reachable for a command that picks a
+# runtime folder of its own.
+start_wayland_session() {
+    local tool
+    for tool in mutter Xwayland dbus-daemon; do
+        command -v "$tool" >/dev/null || die "required program '$tool' is not installed"
+    done
+    local session_env=$workdir/session.env reporter=$workdir/report-session
+    cat >"$reporter" <<'EOF'
+#!/bin/sh
+printf '%s\n' "$DISPLAY" "$XAUTHORITY" "$WAYLAND_DISPLAY" >"$1.part" && mv "$1.part" "$1"
+while kill -0 "$PPID" 2>/dev/null; do sleep 0.5; done
+EOF
+    chmod +x "$reporter"
+    env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY "${wm_env[@]}" \
+        "${orphan_guard[@]}" mutter --wayland --headless --virtual-monitor 1280x1024 \
+        --sm-disable -- "$reporter" "$session_env" </dev/null >"$wm_log" 2>&1 &
+    wm_pid=$!
+    local started=$SECONDS
+    until [[ -s $session_env ]]; do
+        if ! is_running "$wm_pid"; then
+            show_log "$wm_log" mutter
+            die "mutter exited before it started its session"
+        fi
+        if ((SECONDS - started > timeout_s)); then
+            show_log "$wm_log" mutter
+            die "mutter did not start its session within ${timeout_s}s"
+        fi
+        sleep 0.05
+    done
+    local lines
+    mapfile -t lines <"$session_env"
+    if ((${#lines[@]} != 3)) || [[ -z ${lines[0]} || -z ${lines[2]} ]]; then
+        die "mutter gave its session no X display or no Wayland socket"
+    fi
+    export DISPLAY=${lines[0]} XAUTHORITY=${lines[1]}
+    if [[ ${lines[2]} == /* ]]; then
+        export WAYLAND_DISPLAY=${lines[2]}
+    else
+        export WAYLAND_DISPLAY=$wm_home/runtime/${lines[2]}
+    fi
+    unset SESSION_MANAGER
+    wait_for_wm
+}
+
+if [[ $wm == mutter-wayland ]]; then
+    start_wayland_session
+else
+    start_xvfb
+    start_x11_wm
 fi
 export XSESSION_WM=$wm
 
