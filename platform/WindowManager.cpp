@@ -150,6 +150,12 @@ bool requestIconicStart(QWidget &window)
     hints[2] = IconicState;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
                         32, 9, hints);
+    // Some window managers (mutter) ignore the initial state alone and start
+    // the window minimised only when _NET_WM_STATE says so before the map,
+    // as Qt's own minimised windows do.
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    const xcb_atom_t hidden = internAtom(connection, "_NET_WM_STATE_HIDDEN");
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &hidden);
     xcb_flush(connection);
     return true;
 }

@@ -19,6 +19,8 @@ import tempfile
 import time
 import traceback
 
+import wm_rules
+
 # Upper bound for every wait; the short step keeps polling responsive.
 TIMEOUT = 10.0
 STEP = 0.05
@@ -197,6 +199,23 @@ def net_wm_state(wid):
     return set(re.findall(r"_NET_WM_STATE_\w+", _prop(wid, "_NET_WM_STATE") or ""))
 
 
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+HIDDEN = "_NET_WM_STATE_HIDDEN"
+
+
+def minimised(wid):
+    """True once the window manager has the window minimised."""
+    # The program itself may write _NET_WM_STATE before, or even while, the
+    # window manager handles the window, so that atom alone proves nothing:
+    # the window must also be managed (WM_STATE is only written by the
+    # window manager) and off screen. Where the window manager keeps
+    # minimised windows mapped, its WM_STATE alone tells.
+    state = wm_state(wid)
+    if is_viewable(wid):
+        return wm_rules.applies(wm_rules.MINIMISED_STAY_MAPPED) and state == "Iconic"
+    return state == "Iconic" or (state is not None and HIDDEN in net_wm_state(wid))
+
+
 def transient_for(wid):
     match = re.search(r"window id # (0x[0-9a-f]+)", _prop(wid, "WM_TRANSIENT_FOR") or "")
     return int(match.group(1), 16) if match else None
@@ -236,9 +255,19 @@ def outer_geometry(wid):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
+def screen_size():
+    match = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", tool("xdpyinfo"))
+    return int(match.group(1)), int(match.group(2))
+
+
 def work_area():
-    numbers = _numbers_after_equals(tool("xprop", "-root", "_NET_WORKAREA"))
-    return tuple(numbers[:4])
+    """The first desktop's work area as (x, y, width, height). A window
+    manager that publishes none (kwin_x11) leaves the whole screen to the
+    windows."""
+    numbers = _numbers_after_equals(tool("xprop", "-root", "_NET_WORKAREA", check=False))
+    if len(numbers) >= 4:
+        return tuple(numbers[:4])
+    return (0, 0) + screen_size()
 
 
 # --- focus -----------------------------------------------------------------

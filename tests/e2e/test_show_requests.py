@@ -9,15 +9,20 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import wm_rules  # noqa: E402
 from desktop import (  # noqa: E402
+    HIDDEN,
     MAIN_MENU,
     MAIN_MENU_BOUNDS,
+    MAXIMIZED,
     Program,
     activate,
     active_window,
     expect_sole_window,
+    frame_extents,
     is_viewable,
     main,
+    minimised,
     net_wm_state,
     outer_geometry,
     unmaximize,
@@ -26,21 +31,6 @@ from desktop import (  # noqa: E402
     wm_state,
     work_area,
 )
-
-MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
-HIDDEN = "_NET_WM_STATE_HIDDEN"
-
-
-def minimised(wid):
-    # The program itself may write _NET_WM_STATE before, or even while, the
-    # window manager handles the window, so that atom alone proves nothing:
-    # the window must also be managed (WM_STATE is only written by the
-    # window manager) and off screen.
-    state = wm_state(wid)
-    if state is None or is_viewable(wid):
-        return False
-    return state == "Iconic" or HIDDEN in net_wm_state(wid)
-
 
 def start_iconic(report, binary):
     """-iconic starts minimised and restores to the normal main menu"""
@@ -68,8 +58,10 @@ def start_maximized(report, binary):
         report.require("-maximized: the main menu is on screen", menu)
         report.equal("-maximized: both maximised states are set",
                      wait_for(lambda: net_wm_state(menu) & MAXIMIZED, MAXIMIZED), MAXIMIZED)
-        area = work_area()
-        report.equal("-maximized: the frame fills the work area",
+        # Where the window manager puts a maximised frame is its own rule;
+        # the frame fills the work area unless it has another.
+        area = wm_rules.maximised_outer(work_area(), frame_extents(menu) or (0, 0, 0, 0))
+        report.equal("-maximized: the frame is where the window manager maximises to",
                      wait_for(lambda: outer_geometry(menu), area), area)
         report.check("-maximized: it is the active window",
                      wait_until(lambda: active_window() == menu),
@@ -78,8 +70,13 @@ def start_maximized(report, binary):
         unmaximize(menu)
         report.equal("un-maximised: no maximised state is left",
                      wait_for(lambda: net_wm_state(menu) & MAXIMIZED, set()), set())
-        report.equal("un-maximised: back at the designed bounds",
-                     wait_for(lambda: outer_geometry(menu), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
+        if wm_rules.applies(wm_rules.NO_SIZE_BEFORE_MAXIMISED_START):
+            report.equal("un-maximised: as large as maximised, by the window manager's rule",
+                         wait_for(lambda: outer_geometry(menu), area), area)
+        else:
+            report.equal("un-maximised: back at the designed bounds",
+                         wait_for(lambda: outer_geometry(menu), MAIN_MENU_BOUNDS),
+                         MAIN_MENU_BOUNDS)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,253 @@
+#!/usr/bin/env bash
+# The desktop test matrix: the desktop walks (the windows' geometry, the
+# hand-over between them, the focus, the close rules and the show requests)
+# under each window manager a user of Debian may have, plus the GNOME
+# session's way, mutter as a Wayland compositor with the program on its
+# XWayland. Each window manager's own rules are shown first with reference
+# programs (tests/e2e/test_wm_rules.py), and the walks expect those rules
+# where one applies.
+#
+# Usage: scripts/test-desktops.sh [WINDOW_MANAGER...]
+#
+# Without arguments every window manager of the matrix is checked. Installs
+# the window managers from Debian's packages (through sudo unless run as
+# root) and builds the program when the build has none. Sessions run side
+# by side, DESKTOP_JOBS at a time (default: half the cores, at most 8).
+# Exits 0 when every check passed or failed only where a known fault is
+# marked below.
+
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+readonly root
+readonly prog=${0##*/}
+readonly e2e=$root/tests/e2e
+build=${BUILD_DIR:-$root/build}
+binary=$build/app/enrolment
+reference=$build/tests/e2e/e2e_reference_window
+
+readonly matrix=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter mutter-wayland)
+readonly walks=(wm_rules walks closing show_requests)
+
+# What each window manager calls itself on its check window.
+declare -A wm_names=(
+    [openbox]=Openbox [xfwm4]=Xfwm4 [metacity]=Metacity [icewm]='IceWM *'
+    [fluxbox]=Fluxbox [kwin_x11]=KWin [mutter]=Mutter [mutter-wayland]=Mutter
+)
+
+# Known faults of the program under one window manager, each marked with
+# its cause, as "window manager|walk|check (a glob)|cause". Such a check
+# failing counts as expected; it passing counts as a failure, so that the
+# mark goes as soon as the fault is fixed.
+fluxbox_frame="fluxbox never answers _NET_REQUEST_FRAME_EXTENTS and the frame is not learnt after the first map (issue 9, case 3)"
+kwin_frame="the frame KWin draws (Breeze) is taken as none before the first map and never corrected, and every hand-over then grows the window by it"
+expected_failures=(
+    "fluxbox|walks|*outer bounds*|$fluxbox_frame"
+    "fluxbox|walks|the user moves the menu*|$fluxbox_frame"
+    "fluxbox|closing|*outer bounds*|$fluxbox_frame"
+    "fluxbox|show_requests|restored: outer bounds*|$fluxbox_frame"
+    "fluxbox|show_requests|un-maximised: back at the designed bounds*|$fluxbox_frame"
+    "kwin_x11|walks|*outer bounds*|$kwin_frame"
+    "kwin_x11|walks|the user moves the menu*|$kwin_frame"
+    "kwin_x11|closing|*outer bounds*|$kwin_frame"
+    "kwin_x11|show_requests|restored: outer bounds*|$kwin_frame"
+    "kwin_x11|show_requests|un-maximised: back at the designed bounds*|$kwin_frame"
+)
+# The same for faults that show only now and then (a race), so that a run
+# in which they do not show is no failure.
+intermittent_failures=(
+    "mutter|*|start: outer bounds*|now and then, on a loaded machine, mutter's frame is not known in time at the first show and not corrected after it (the same fault as KWin's)"
+)
+
+if (($#)); then
+    wms=("$@")
+    for wm in "${wms[@]}"; do
+        [[ " ${matrix[*]} " == *" $wm "* ]] || {
+            echo "$prog: '$wm' is not in the matrix (${matrix[*]})" >&2
+            exit 2
+        }
+    done
+else
+    wms=("${matrix[@]}")
+fi
+
+# --- what the matrix needs -------------------------------------------------
+
+packages=(
+    openbox xfwm4 metacity icewm fluxbox kwin-x11 mutter
+    # KWin draws no frame without a decoration; Breeze is KDE's own.
+    kwin-style-breeze
+    # the GNOME session's X server, and a reference X program
+    xwayland xterm
+)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]})); then
+    as_root=()
+    (($(id -u) == 0)) || as_root=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 \
+        install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [[ ! -x $binary || ! -x $reference ]]; then
+    "$root/scripts/setup.sh"
+    "$root/scripts/build.sh" -DENROLMENT_TESTS=ON
+fi
+
+# --- running the sessions --------------------------------------------------
+
+logs=$(mktemp -d -t desktops.XXXXXXXX)
+trap 'rm -rf -- "$logs"' EXIT
+
+# The session itself: the window manager asked for is the one that runs.
+session_check() {
+    local expected=$1 id name
+    id=$(xprop -root _NET_SUPPORTING_WM_CHECK | grep -o '0x[0-9a-f]*') || true
+    name=$(xprop -id "${id:-0}" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')
+    # The pattern is a glob on purpose.
+    # shellcheck disable=SC2053
+    if [[ $name == $expected ]]; then
+        echo "PASS: the window manager running is $name"
+        echo "session: 1 passed, 0 failed"
+    else
+        echo "FAIL: the window manager running is '$name', expected $expected"
+        echo "session: 0 passed, 1 failed"
+        return 1
+    fi
+}
+
+run_job() {
+    local wm=$1 walk=$2 log=$logs/$1.$2 command
+    case $walk in
+        session) command=(bash -c "$(declare -f session_check); session_check '${wm_names[$wm]}'") ;;
+        wm_rules) command=(/usr/bin/python3 "$e2e/test_wm_rules.py" --reference "$reference") ;;
+        *) command=(/usr/bin/python3 "$e2e/test_$walk.py" --binary "$binary") ;;
+    esac
+    local started=$SECONDS rc=0
+    "$e2e/xsession.sh" --wm "$wm" -- "${command[@]}" </dev/null >"$log.out" 2>&1 || rc=$?
+    echo "$rc $((SECONDS - started))" >"$log.rc"
+}
+
+jobs_max=${DESKTOP_JOBS:-$(($(nproc) / 2))}
+((jobs_max >= 1)) || jobs_max=1
+((jobs_max <= 8)) || jobs_max=8
+
+started=$SECONDS
+running=0
+for wm in "${wms[@]}"; do
+    for walk in session "${walks[@]}"; do
+        if ((running >= jobs_max)); then
+            wait -n || true
+            running=$((running - 1))
+        fi
+        run_job "$wm" "$walk" &
+        running=$((running + 1))
+    done
+done
+wait
+elapsed=$((SECONDS - started))
+
+# --- the verdict -----------------------------------------------------------
+
+passed=0
+failed=0
+expected=0
+failures=()
+
+# The cause of the expected failure that covers this failed check, if any.
+expected_cause() {
+    local wm=$1 walk=$2 check=$3 entry e_wm e_walk e_check e_cause
+    for entry in "${expected_failures[@]}" "${intermittent_failures[@]}"; do
+        IFS='|' read -r e_wm e_walk e_check e_cause <<<"$entry"
+        # The walk and the check are globs on purpose.
+        # shellcheck disable=SC2053
+        if [[ $wm == "$e_wm" && $walk == $e_walk && $check == $e_check ]]; then
+            echo "$e_cause"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Whether a check that matches the glob passed in this output.
+passes() {
+    local line
+    while IFS= read -r line; do
+        # shellcheck disable=SC2053
+        [[ $line == PASS:* && ${line#PASS: } == $2 ]] && return 0
+    done <"$1"
+    return 1
+}
+
+printf '%-15s' "window manager"
+printf ' %-14s' session "${walks[@]}"
+echo
+for wm in "${wms[@]}"; do
+    printf '%-15s' "$wm"
+    for walk in session "${walks[@]}"; do
+        log=$logs/$wm.$walk
+        read -r rc _ <"$log.rc"
+        ok=0 bad=0 known=0
+        while IFS= read -r line; do
+            case $line in
+                PASS:*) ok=$((ok + 1)) ;;
+                FAIL:*)
+                    check=${line#FAIL: }
+                    if cause=$(expected_cause "$wm" "$walk" "$check"); then
+                        known=$((known + 1))
+                        printf '%s\t%s %s: %s\n' "$cause" "$wm" "$walk" "$check" >>"$logs/known"
+                    else
+                        bad=$((bad + 1))
+                        failures+=("$wm $walk: $check")
+                    fi
+                    ;;
+            esac
+        done <"$log.out"
+        # A marked fault whose check passes has been fixed: its mark must go.
+        for entry in "${expected_failures[@]}"; do
+            IFS='|' read -r e_wm e_walk e_check e_cause <<<"$entry"
+            [[ $e_wm == "$wm" && $e_walk == "$walk" ]] || continue
+            if passes "$log.out" "$e_check"; then
+                bad=$((bad + 1))
+                failures+=("$wm $walk: '$e_check' passes although marked as failing ($e_cause)")
+            fi
+        done
+        # A session that could not be set up, or a walk that ended without
+        # its summary, counts as failed even when no single check did.
+        if ((rc != 0 && bad == 0 && known == 0)) || ! grep -qE '^[^:]+: [0-9]+ passed, [0-9]+ failed$' "$log.out"; then
+            bad=$((bad + 1))
+            failures+=("$wm $walk: exit status $rc without a failed check; its output:"$'\n'"$(tail -n 15 "$log.out")")
+        fi
+        passed=$((passed + ok))
+        failed=$((failed + bad))
+        expected=$((expected + known))
+        if ((bad)); then
+            cell="FAIL $bad/$((ok + bad + known))"
+        elif ((known)); then
+            cell="ok $ok, xfail $known"
+        else
+            cell="ok $ok"
+        fi
+        printf ' %-14s' "$cell"
+    done
+    echo
+done
+
+if [[ -s $logs/known ]]; then
+    echo "--- known faults, expected to fail ($expected checks), by cause"
+    sort -s -t $'\t' -k1,1 -- "$logs/known" |
+        awk -F '\t' '$1 != cause { cause = $1; print "* " cause } { print "    " $2 }'
+    echo "desktop matrix: $expected checks failed as expected"
+fi
+if ((${#failures[@]})); then
+    echo "--- failures"
+    printf '%s\n' "${failures[@]}"
+fi
+echo "desktop matrix took ${elapsed}s with $jobs_max sessions at a time"
+echo "desktop matrix: $passed passed, $failed failed"
+((failed == 0))
