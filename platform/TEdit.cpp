@@ -1,6 +1,9 @@
 #include "TEdit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -20,6 +23,46 @@ constexpr int LongestTextQtDraws = 8192;
 constexpr int HorizontalMargin = 2;
 constexpr int VerticalMargin = 1;
 
+// Whether Left and Right drop a selection at its end, as Qt's field does
+// for every keyboard scheme but the Windows one; asked of Qt's field itself,
+// since the scheme is the platform theme's.
+bool selectionCollapsesOnMove()
+{
+    static const bool collapses = [] {
+        QLineEdit probe(QStringLiteral("abc"));
+        probe.setSelection(1, 1);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(&probe, &right);
+        return probe.cursorPosition() == 2;
+    }();
+    return collapses;
+}
+
+int anchorOf(const QLineEdit &edit)
+{
+    if (!edit.hasSelectedText())
+        return edit.cursorPosition();
+    return edit.cursorPosition() == edit.selectionStart() ? edit.selectionEnd()
+                                                          : edit.selectionStart();
+}
+
+// What Qt's field takes as typed text: printable characters and the like,
+// but nothing typed with Control alone.
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    if (event->modifiers() == Qt::ControlModifier ||
+        event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
 } // namespace
 
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
@@ -32,6 +75,7 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
     setFrame(false);
     setAutoFillBackground(true);
     setBorderLine(1);
+    connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
 }
 
 void TEdit::setBorderLine(int pixels)
@@ -53,6 +97,41 @@ bool TEdit::event(QEvent *event)
     return handled;
 }
 
+void TEdit::textChangedOutside(const QString &text)
+{
+    if (m_applying)
+        return;
+    if (m_long && text.size() <= LongestTextQtDraws)
+        leaveLongMode();
+    else if (m_long)
+        m_editor.reset(text);
+    else if (text.size() > LongestTextQtDraws && echoMode() == Normal)
+        enterLongMode(text);
+}
+
+// Qt's field keeps the text but shows none of it; the hints and the input
+// method attribute that its "no echo" mode changes for passwords are put back,
+// since this is no password.
+void TEdit::enterLongMode(const QString &text)
+{
+    m_hints = inputMethodHints();
+    m_editor.reset(text);
+    m_editor.select(anchorOf(*this), cursorPosition());
+    m_long = true;
+    setEchoMode(NoEcho);
+    setInputMethodHints(m_hints);
+    setAttribute(Qt::WA_InputMethodEnabled, !isReadOnly());
+}
+
+void TEdit::leaveLongMode()
+{
+    m_long = false;
+    m_firstVisible = 0;
+    m_scroll = 0;
+    setEchoMode(Normal);
+    setInputMethodHints(m_hints);
+}
+
 void TEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -65,11 +144,6 @@ void TEdit::focusInEvent(QFocusEvent *event)
         selectAll();
         break;
     }
-}
-
-bool TEdit::drawsItself() const
-{
-    return text().size() > LongestTextQtDraws && echoMode() == Normal;
 }
 
 QRect TEdit::textArea() const
@@ -246,4 +320,282 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
     m_anchor = m_firstVisible + start;
     setSelection(m_anchor, end - start);
     event->accept();
+}
+
+void TEdit::takeSelection()
+{
+    const int cursor = cursorPosition();
+    const int anchor = anchorOf(*this);
+    if (cursor == m_editor.cursor() && anchor == m_editor.anchor())
+        return;
+    if (cursor != m_editor.cursor())
+        m_editor.separate();
+    m_editor.select(anchor, cursor);
+}
+
+void TEdit::apply(bool edited)
+{
+    m_applying = true;
+    const bool changed = text() != m_editor.text();
+    if (changed)
+        setText(m_editor.text());
+    const int anchor = m_editor.anchor();
+    if (m_editor.hasSelection())
+        setSelection(anchor, m_editor.cursor() - anchor);
+    else
+        setCursorPosition(m_editor.cursor());
+    m_applying = false;
+    if (changed && edited)
+        emit textEdited(m_editor.text());
+    update();
+}
+
+void TEdit::copySelection(QClipboard::Mode mode) const
+{
+    if (m_editor.hasSelection())
+        QGuiApplication::clipboard()->setText(m_editor.selectedText(), mode);
+}
+
+// A key that made a short text long, a paste most likely, stays undoable:
+// the editor starts from the text before it and makes the same change.
+void TEdit::carryOver(const QString &before, int anchor, int cursor)
+{
+    const QString &after = text();
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const int caret = cursorPosition();
+    m_editor.reset(before);
+    m_editor.select(anchor, cursor);
+    m_editor.separate();
+    m_editor.select(int(head), int(before.size() - tail));
+    m_editor.insert(after.mid(head, after.size() - tail - head));
+    m_editor.separate();
+    m_editor.moveCursor(caret, false);
+}
+
+void TEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_long) {
+        const QString before = text();
+        const int anchor = anchorOf(*this);
+        const int cursor = cursorPosition();
+        QLineEdit::keyPressEvent(event);
+        if (m_long)
+            carryOver(before, anchor, cursor);
+        return;
+    }
+    takeSelection();
+    if (editKey(event))
+        event->accept();
+    else
+        event->ignore();
+    apply(true);
+}
+
+// The keys of Qt's line field, in the order it tries them, applied to the
+// editor; returns whether the key was taken.
+bool TEdit::editKey(QKeyEvent *event)
+{
+    using Unit = LineEditor::Unit;
+    LineEditor &e = m_editor;
+    const bool writable = !isReadOnly();
+    const int end = int(e.text().size());
+    if (event->key() == Qt::Key_Enter || event->key() == Qt::Key_Return) {
+        QGuiApplication::inputMethod()->commit();
+        emit returnPressed();
+        emit editingFinished();
+        return false;
+    }
+    if (event == QKeySequence::Undo) {
+        if (writable)
+            e.undo();
+    } else if (event == QKeySequence::Redo) {
+        if (writable)
+            e.redo();
+    } else if (event == QKeySequence::SelectAll) {
+        e.selectAll();
+    } else if (event == QKeySequence::Copy) {
+        copySelection(QClipboard::Clipboard);
+    } else if (event == QKeySequence::Paste) {
+        if (writable)
+            e.paste(QGuiApplication::clipboard()->text());
+    } else if (event == QKeySequence::Cut) {
+        if (writable && e.hasSelection()) {
+            copySelection(QClipboard::Clipboard);
+            e.removeForward();
+        }
+    } else if (event == QKeySequence::DeleteEndOfLine) {
+        if (writable) {
+            e.select(e.cursor(), end);
+            copySelection(QClipboard::Clipboard);
+            e.removeForward();
+        }
+    } else if (event == QKeySequence::MoveToStartOfLine ||
+               event == QKeySequence::MoveToStartOfBlock) {
+        e.moveCursor(0, false);
+    } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
+        e.moveCursor(end, false);
+    } else if (event == QKeySequence::SelectStartOfLine ||
+               event == QKeySequence::SelectStartOfBlock) {
+        e.moveCursor(0, true);
+    } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
+        e.moveCursor(end, true);
+    } else if (event == QKeySequence::MoveToNextChar) {
+        if (e.hasSelection() && selectionCollapsesOnMove())
+            e.moveCursor(e.selectionEnd(), false);
+        else
+            e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), false);
+    } else if (event == QKeySequence::SelectNextChar) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), true);
+    } else if (event == QKeySequence::MoveToPreviousChar) {
+        if (e.hasSelection() && selectionCollapsesOnMove())
+            e.moveCursor(e.selectionStart(), false);
+        else
+            e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), false);
+    } else if (event == QKeySequence::SelectPreviousChar) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), true);
+    } else if (event == QKeySequence::MoveToNextWord) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), false);
+    } else if (event == QKeySequence::MoveToPreviousWord) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), false);
+    } else if (event == QKeySequence::SelectNextWord) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), true);
+    } else if (event == QKeySequence::SelectPreviousWord) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), true);
+    } else if (event == QKeySequence::Delete) {
+        if (writable)
+            e.removeForward();
+    } else if (event == QKeySequence::DeleteEndOfWord) {
+        if (writable)
+            e.removeForward(Unit::Word);
+    } else if (event == QKeySequence::DeleteStartOfWord) {
+        if (writable)
+            e.removeBackward(Unit::Word);
+    } else if (event == QKeySequence::DeleteCompleteLine) {
+        if (writable) {
+            e.selectAll();
+            copySelection(QClipboard::Clipboard);
+            e.removeForward();
+        }
+    } else if (event->key() == Qt::Key_Backspace) {
+        if (writable && (event->modifiers() & Qt::ControlModifier)) {
+            // Qt's field selects to the start of the word and deletes
+            // forward, which at the very start takes the next character.
+            e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), true);
+            e.removeForward();
+        } else if (writable) {
+            e.removeBackward();
+        }
+    } else if (writable && isTypedText(event)) {
+        e.insert(event->text());
+        return true;
+    } else {
+        return false;
+    }
+    if (QGuiApplication::clipboard()->supportsSelection())
+        copySelection(QClipboard::Selection);
+    return true;
+}
+
+// Committed text replaces the selection or the given stretch next to the
+// caret, as in Qt's field; text still being composed is not part of the
+// text and is left to the input method to show.
+void TEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!m_long) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    takeSelection();
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0;
+    if (input && !isReadOnly()) {
+        if (event->replacementLength() > 0) {
+            const int start = std::max(0, m_editor.cursor() + event->replacementStart());
+            m_editor.select(start, start + event->replacementLength());
+        }
+        m_editor.insert(event->commitString());
+    }
+    for (const QInputMethodEvent::Attribute &a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Selection)
+            m_editor.select(a.start, a.start + a.length);
+    }
+    apply(input);
+    event->accept();
+}
+
+// An input method sees the stretch of text around the caret rather than all
+// of it: that is what it may ask for, and a million characters would be
+// copied on every key.
+QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (!m_long)
+        return QLineEdit::inputMethodQuery(query);
+    constexpr int Around = 512;
+    const int start = std::max(0, m_editor.cursor() - Around);
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return m_editor.text().mid(start, m_editor.cursor() - start + Around);
+    case Qt::ImCursorPosition:
+        return m_editor.cursor() - start;
+    case Qt::ImAnchorPosition:
+        return std::clamp(m_editor.anchor() - start, 0, m_editor.cursor() - start + Around);
+    case Qt::ImCurrentSelection:
+        return m_editor.selectedText();
+    case Qt::ImTextBeforeCursor:
+        return m_editor.text().mid(start, m_editor.cursor() - start);
+    case Qt::ImTextAfterCursor:
+        return m_editor.text().mid(m_editor.cursor(), Around);
+    case Qt::ImHints:
+        return int(m_hints);
+    case Qt::ImEnabled:
+        return isEnabled() && !isReadOnly();
+    default:
+        return QLineEdit::inputMethodQuery(query);
+    }
+}
+
+// Qt's menu, with its actions doing the editor's work: Qt's own would undo
+// by clearing the field, as it does for passwords.
+void TEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_long) {
+        QLineEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool writable = !isReadOnly();
+    const auto rewire = [&](const char *name, bool enabled, auto work) {
+        QAction *action = menu->findChild<QAction *>(QLatin1StringView(name));
+        if (!action)
+            return;
+        action->disconnect();
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, work] {
+            takeSelection();
+            work(m_editor);
+            apply(true);
+        });
+    };
+    LineEditor &e = m_editor;
+    takeSelection();
+    rewire("edit-undo", writable && e.isUndoAvailable(), [](LineEditor &x) { x.undo(); });
+    rewire("edit-redo", writable && e.isRedoAvailable(), [](LineEditor &x) { x.redo(); });
+    rewire("edit-cut", writable && e.hasSelection(), [this](LineEditor &x) {
+        copySelection(QClipboard::Clipboard);
+        x.removeForward();
+    });
+    rewire("edit-copy", e.hasSelection(),
+           [this](LineEditor &) { copySelection(QClipboard::Clipboard); });
+    rewire("edit-paste", writable && !QGuiApplication::clipboard()->text().isEmpty(),
+           [](LineEditor &x) { x.paste(QGuiApplication::clipboard()->text()); });
+    rewire("edit-delete", writable && e.hasSelection(), [](LineEditor &x) { x.removeForward(); });
+    rewire("select-all", !e.text().isEmpty(), [](LineEditor &x) { x.selectAll(); });
+    menu->popup(event->globalPos());
 }

@@ -2,6 +2,9 @@
 
 #include "SunkenBorder.h"
 
+#include "LineEditor.h"
+
+#include <QClipboard>
 #include <QLineEdit>
 
 class QTextLayout;
@@ -9,10 +12,13 @@ class QTextLayout;
 // A single-line text field without a length limit. Entering it from the
 // keyboard selects its whole text; a mouse click only places the caret.
 //
-// Qt's own field shapes its whole text each time it is painted, which takes
-// a fifth of a second for a million characters. A long text is therefore
-// drawn here, only the part in view, and mouse positions are mapped to
-// characters the same way; editing itself stays Qt's.
+// Qt's own field lays its whole text out again each time it is painted and
+// after every change, which takes a fifth of a second for a million
+// characters. A long text is therefore drawn here, only the part in view,
+// mouse positions are mapped to characters the same way, and keys and input
+// methods edit it through a LineEditor, with the same results as Qt's
+// editing. The text itself stays in Qt's field, which is told to show
+// nothing of it (its "no echo" mode) so that it never lays it out.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -27,8 +33,18 @@ public:
     // The width of each of the two lines of the sunken border.
     void setBorderLine(int pixels);
 
+    // Whether the field edits and draws its text itself; true from the
+    // moment its text grows past a few thousand characters until the
+    // program sets a short one.
+    bool editsItself() const { return m_long; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -37,7 +53,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    bool drawsItself() const;
+    bool drawsItself() const { return m_long; }
+    void textChangedOutside(const QString &text);
+    void enterLongMode(const QString &text);
+    void leaveLongMode();
+    void carryOver(const QString &before, int anchor, int cursor);
+    // Takes over the caret and selection that mouse handling or the program
+    // set on the field since the last key.
+    void takeSelection();
+    // Shows the editor's text, caret and selection in the field.
+    void apply(bool edited);
+    bool editKey(QKeyEvent *event);
+    void copySelection(QClipboard::Mode mode) const;
     QRect textArea() const;
     QPointF textOrigin(const QRect &area) const;
     void keepCursorInView(const QRect &area);
@@ -52,4 +79,9 @@ private:
     int m_scroll = 0;
     int m_anchor = 0;
     SunkenBorder m_border;
+
+    bool m_long = false;
+    bool m_applying = false;
+    LineEditor m_editor;
+    Qt::InputMethodHints m_hints;
 };

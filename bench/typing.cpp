@@ -1,0 +1,142 @@
+// What one key costs in a text field that already holds a long text: the
+// key event, the change of text and the repaint that follows, measured
+// in-process on the offscreen platform. Each field is tried at several
+// lengths, so that how the cost grows with the text shows beside the cost
+// itself; Qt's own fields are measured the same way for comparison.
+
+#include "TApplication.h"
+#include "TEdit.h"
+#include "TMemo.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+QString longText(qsizetype length)
+{
+    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+void setText(QWidget *field, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->setText(text);
+    else
+        static_cast<QPlainTextEdit *>(field)->setPlainText(text);
+}
+
+// Where the caret stands while typing: at the end, or in the middle.
+enum Place
+{
+    AtEnd,
+    InMiddle
+};
+
+void placeCaret(QWidget *field, Place place, qsizetype length)
+{
+    const int position = place == AtEnd ? int(length) : int(length / 2);
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->setCursorPosition(position);
+    } else {
+        auto *memo = static_cast<QPlainTextEdit *>(field);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(position);
+        memo->setTextCursor(cursor);
+    }
+}
+
+// A field of the size the program's windows give it, alone in a shown
+// window, holding the text with the caret placed and the focus in it.
+template <class Field> std::unique_ptr<QWidget> makeWindow(QWidget *&field, int height)
+{
+    auto window = std::make_unique<QWidget>();
+    window->resize(300, 60);
+    field = new Field(window.get());
+    // Qt's own single-line field keeps no more than 32767 characters unless told.
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    field->setGeometry(8, 8, 257, height);
+    window->show();
+    window->activateWindow();
+    field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// One key an iteration and the repaint it causes: a letter, then a
+// Backspace that takes it away again, so that the length stays the same.
+template <class Field> void typing(benchmark::State &state, int height, Place place)
+{
+    QWidget *field = nullptr;
+    const auto window = makeWindow<Field>(field, height);
+    const qsizetype length = state.range(0);
+    setText(field, longText(length));
+    placeCaret(field, place, length);
+    field->repaint();
+    bool letter = true;
+    for (auto _ : state) {
+        QTest::keyClick(field, letter ? Qt::Key_A : Qt::Key_Backspace);
+        field->repaint();
+        letter = !letter;
+    }
+}
+
+void EditAtEnd(benchmark::State &state)
+{
+    typing<TEdit>(state, 21, AtEnd);
+}
+void EditInMiddle(benchmark::State &state)
+{
+    typing<TEdit>(state, 21, InMiddle);
+}
+void MemoAtEnd(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, AtEnd);
+}
+void MemoInMiddle(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, InMiddle);
+}
+void QtLineEditAtEnd(benchmark::State &state)
+{
+    typing<QLineEdit>(state, 21, AtEnd);
+}
+void QtPlainTextEditAtEnd(benchmark::State &state)
+{
+    typing<QPlainTextEdit>(state, 25, AtEnd);
+}
+
+constexpr int Shortest = 1'000;
+constexpr int Longest = 1'000'000;
+
+BENCHMARK(EditAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(QtLineEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(QtPlainTextEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

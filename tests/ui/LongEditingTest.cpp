@@ -1,0 +1,237 @@
+// A field holding a long text edits it itself; every key must leave the
+// same text, caret and selection as Qt's own field given the same keys,
+// undo and redo included.
+
+#include "TEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+// One key as a person presses it; a text of its own for typed characters.
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text = {};
+};
+
+using Keys = std::vector<Key>;
+
+Keys typed(const QString &text)
+{
+    Keys keys;
+    for (const QChar c : text)
+        keys.push_back({Qt::Key_unknown, Qt::NoModifier, QString(c)});
+    return keys;
+}
+
+Keys operator+(Keys a, const Keys &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Keys times(int n, Key key)
+{
+    return Keys(std::size_t(n), key);
+}
+
+const Key Undo{Qt::Key_Z, Qt::ControlModifier};
+const Key Redo{Qt::Key_Y, Qt::ControlModifier};
+const Key Left{Qt::Key_Left};
+const Key Right{Qt::Key_Right};
+const Key ShiftLeft{Qt::Key_Left, Qt::ShiftModifier};
+const Key ShiftRight{Qt::Key_Right, Qt::ShiftModifier};
+const Key WordLeft{Qt::Key_Left, Qt::ControlModifier};
+const Key WordRight{Qt::Key_Right, Qt::ControlModifier};
+const Key SelectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier};
+const Key SelectWordRight{Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier};
+const Key Backspace{Qt::Key_Backspace};
+const Key Delete{Qt::Key_Delete};
+const Key WordBackspace{Qt::Key_Backspace, Qt::ControlModifier};
+const Key WordDelete{Qt::Key_Delete, Qt::ControlModifier};
+const Key Home{Qt::Key_Home};
+const Key End{Qt::Key_End};
+const Key ShiftEnd{Qt::Key_End, Qt::ShiftModifier};
+const Key ShiftHome{Qt::Key_Home, Qt::ShiftModifier};
+const Key SelectAll{Qt::Key_A, Qt::ControlModifier};
+const Key Copy{Qt::Key_C, Qt::ControlModifier};
+const Key Cut{Qt::Key_X, Qt::ControlModifier};
+const Key Paste{Qt::Key_V, Qt::ControlModifier};
+
+struct Case
+{
+    const char *name;
+    // Where the caret starts, counted from the end of the text when negative.
+    int caret;
+    Keys keys;
+};
+
+// Around the middle of the text stand characters that are more than one
+// code unit: a letter with a combining accent and a pair of surrogates.
+QString longText()
+{
+    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    QString text;
+    while (text.size() < 4600)
+        text += words;
+    text += QStringLiteral("e\u0301t\U0001F600u, (x) ");
+    while (text.size() < 9200)
+        text += words;
+    return text;
+}
+
+const int Marks = 4600;
+
+const Case Cases[] = {
+    {"TypingIsUndoneAndRedoneAsOneRun", -1,
+     typed(QStringLiteral("абв d")) + Keys{Undo, Redo, Undo}},
+    {"BackspacesAndDeletesAreRunsOfTheirOwn", Marks + 6,
+     times(3, Backspace) + times(2, Delete) + Keys{Undo, Undo, Redo, Undo, Undo, Undo}},
+    {"AMoveEndsARun", Marks + 20,
+     typed(QStringLiteral("ab")) + Keys{Left} + typed(QStringLiteral("cd")) +
+         Keys{Undo, Undo, Redo, Redo, Redo}},
+    {"TypedTextReplacesTheSelectionAndUndoBringsItBack", Marks + 12,
+     times(3, ShiftLeft) + typed(QStringLiteral("xy")) + Keys{Undo, Redo, Undo, Undo}},
+    {"BackspaceTakesTheSelectionThenGoesOn", Marks + 12,
+     times(4, ShiftRight) + times(2, Backspace) + typed(QStringLiteral("q")) +
+         Keys{Undo, Undo, Redo, Redo}},
+    {"CharactersOfMoreThanOneCodeUnit", Marks + 5,
+     Keys{Left, Left, Left, Left, Right, ShiftRight, ShiftRight, Left, Delete, Backspace, Right,
+          Backspace, Backspace, Undo, Redo}},
+    {"WordsAreSkippedAndSelectedAsQtDoes", Marks - 3,
+     Keys{WordRight, WordRight, WordRight, WordRight, SelectWordLeft, SelectWordLeft,
+          SelectWordRight, WordLeft, WordLeft}},
+    {"WholeWordsAreDeleted", Marks + 14,
+     Keys{WordBackspace, WordBackspace, WordDelete, WordDelete, Undo, Undo, Redo}},
+    {"AWordDeletedAtTheStartTakesTheNextCharacter", 0, Keys{WordBackspace, Backspace, Undo}},
+    {"NothingPastTheEnds", -1, Keys{Delete, WordDelete, Right, End, Home, Left, Backspace}},
+    {"CopyAndPasteElsewhere", Marks,
+     Keys{SelectWordLeft, SelectWordLeft, Copy, End, Paste, Paste, Undo, Home, Paste, Undo, Redo}},
+    {"CutAndPasteBack", Marks,
+     Keys{SelectWordRight, SelectWordRight, Cut, WordRight, Paste, Undo, Undo, Redo}},
+    {"TheWholeTextSelectedAndReplaced", 10,
+     Keys{SelectAll} + typed(QStringLiteral("новое")) + Keys{Undo, Redo, ShiftHome, Cut, Paste}},
+    {"SelectionToTheEndsFromTheMiddle", Marks,
+     Keys{ShiftEnd, Left, ShiftHome, Right, ShiftEnd, Backspace, Undo}},
+    {"UndoPastTheStartOfTheHistoryChangesNothing", Marks,
+     typed(QStringLiteral("z")) + Keys{Undo, Undo, Undo, Redo, Redo}},
+};
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+void press(QWidget *field, const Key &key)
+{
+    if (key.text.isEmpty())
+        QTest::keyClick(field, key.key, key.modifiers);
+    else
+        QTest::sendKeyEvent(QTest::Click, field, key.key, key.text, key.modifiers);
+}
+
+std::string describe(const QLineEdit &field)
+{
+    return "caret " + std::to_string(field.cursorPosition()) + ", selection " +
+           std::to_string(field.selectionStart()) + "+" +
+           std::to_string(field.selectedText().size()) + ", length " +
+           std::to_string(field.text().size());
+}
+
+} // namespace
+
+class LongEditingTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(300, 80);
+        qt.setParent(&window);
+        edit.setParent(&window);
+        qt.setMaxLength(std::numeric_limits<int>::max());
+        qt.setGeometry(8, 8, 257, 21);
+        edit.setGeometry(8, 40, 257, 21);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QString text = longText();
+        qt.setText(text);
+        edit.setText(text);
+        ASSERT_TRUE(edit.editsItself());
+        const int caret =
+            GetParam().caret < 0 ? int(text.size()) + 1 + GetParam().caret : GetParam().caret;
+        qt.setCursorPosition(caret);
+        edit.setCursorPosition(caret);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    QWidget window;
+    QLineEdit qt;
+    TEdit edit;
+};
+
+TEST_P(LongEditingTest, EveryKeyLeavesWhatQtsFieldLeaves)
+{
+    int step = 0;
+    for (const Key &key : GetParam().keys) {
+        ++step;
+        press(&qt, key);
+        press(&edit, key);
+        SCOPED_TRACE("after key " + std::to_string(step) + ": Qt's field has " + describe(qt) +
+                     ", the field " + describe(edit));
+        ASSERT_EQ(edit.text().size(), qt.text().size());
+        ASSERT_TRUE(edit.text() == qt.text());
+        ASSERT_EQ(edit.cursorPosition(), qt.cursorPosition());
+        ASSERT_EQ(edit.selectionStart(), qt.selectionStart());
+        ASSERT_EQ(edit.selectedText(), qt.selectedText());
+    }
+    EXPECT_TRUE(edit.editsItself());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LongEditingTest, ::testing::ValuesIn(Cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The field edits by itself only while its text is long: from a paste that
+// makes it long, which stays undoable as in Qt's field, until the program
+// sets a short text.
+TEST(LongEditingModeTest, APasteMakesTheTextLongAndUndoMakesItShortAgain)
+{
+    QLineEdit qt;
+    TEdit edit;
+    qt.setMaxLength(std::numeric_limits<int>::max());
+    for (QLineEdit *field : {static_cast<QLineEdit *>(&qt), static_cast<QLineEdit *>(&edit)}) {
+        field->setText(QStringLiteral("Иванов Пётр"));
+        field->setSelection(7, 4);
+    }
+    QGuiApplication::clipboard()->setText(longText());
+    int step = 0;
+    for (const Key &key :
+         {Paste, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("!")}, Undo, Undo, Redo}) {
+        press(&qt, key);
+        press(&edit, key);
+        SCOPED_TRACE("after key " + std::to_string(++step) + ": Qt's field has " + describe(qt) +
+                     ", the field " + describe(edit));
+        ASSERT_TRUE(edit.editsItself());
+        ASSERT_TRUE(edit.text() == qt.text())
+            << "lengths " << edit.text().size() << " and " << qt.text().size();
+        // Redoing an insertion at the end leaves Qt's caret one past the
+        // end (see LineEditor::redo); the field keeps it at the end.
+        ASSERT_EQ(edit.cursorPosition(), std::min(qt.cursorPosition(), int(qt.text().size())));
+        ASSERT_EQ(edit.selectedText(), qt.selectedText());
+    }
+    edit.setText(QStringLiteral("коротко"));
+    EXPECT_FALSE(edit.editsItself());
+    EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
+    press(&edit, End);
+    press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("й")});
+    EXPECT_EQ(edit.text(), QStringLiteral("короткой"));
+}
