@@ -5,6 +5,7 @@
 #include "FormChecker.h"
 #include "FormDefinitions.h"
 #include "Handler.h"
+#include "NoticeBox.h"
 #include "QtTranslation.h"
 #include "TForm.h"
 #include "TerminationSignals.h"
@@ -324,7 +325,7 @@ int TApplication::MessageBox(const QString &text, const QString &caption, int fl
         owner = m_lastActive;
 
     // Owned by the active window, it appears over it, on its monitor.
-    QMessageBox box(owner);
+    NoticeBox box(owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
@@ -332,10 +333,7 @@ int TApplication::MessageBox(const QString &text, const QString &caption, int fl
     box.setIcon(iconOf(flags));
     const int set = flags & 0x0F;
     const ButtonSet &buttons = ButtonSets[set < int(std::size(ButtonSets)) ? set : 0];
-    // Like the system's message box: a caption with only a close button,
-    // and buttons that carry their text alone.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                       Qt::WindowCloseButtonHint);
+    // Like the system's message box: buttons that carry their text alone.
     for (const auto &[button, result] : buttons.buttons)
         box.addButton(button)->setIcon(QIcon());
     box.setDefaultButton(buttons.buttons.front().first);

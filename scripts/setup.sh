@@ -15,8 +15,9 @@ packages=(
     # running: the fonts closest to the windows' design font, and Qt's own
     # texts (context menus, message box buttons) in Russian
     fonts-liberation fonts-dejavu-core qt6-translations-l10n
-    # testing at a real desktop
-    xvfb openbox xauth xdotool x11-utils x11-xserver-utils wmctrl python3
+    # testing at a real desktop; metacity as a second window manager, for
+    # the notice box's frame
+    xvfb openbox metacity xauth xdotool x11-utils x11-xserver-utils wmctrl python3
     desktop-file-utils
     # testing what a screen reader sees, through the accessibility bus
     python3-pyatspi at-spi2-core dbus
