@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Takes a picture of each window at 96 and 144 dpi into docs/, under a
-# private X server with openbox. Needs imagemagick's import and convert.
+# private X server with openbox, with imagemagick's import, which it
+# installs when it is missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if ! command -v import >/dev/null; then
+    as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    "${as_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends imagemagick
+fi
 binary=${1:-${BUILD_DIR:-$root/build}/app/enrolment}
 
 if [ "${1:-}" = --inside ]; then
