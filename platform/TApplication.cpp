@@ -320,7 +320,10 @@ int TApplication::MessageBox(const char *text, const char *caption, int flags)
 
 int TApplication::MessageBox(const QString &text, const QString &caption, int flags)
 {
+    // The window system may still call a window active that was just hidden.
     TForm *owner = qobject_cast<TForm *>(QApplication::activeWindow());
+    if (owner && !owner->isVisible())
+        owner = nullptr;
     if (!owner && m_lastActive && m_lastActive->isVisible())
         owner = m_lastActive;
 

@@ -1,9 +1,12 @@
 #include "TForm.h"
 
+#include "InputGate.h"
+#include "PresenceWatch.h"
 #include "TApplication.h"
 #include "WindowManager.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -50,6 +53,10 @@ TForm::TForm()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
+    platform::InputGate::install();
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { noteFocus(now); });
+    m_presence = new platform::PresenceWatch(*this, [this] { bringBack(); });
 }
 
 TForm::~TForm() = default;
@@ -64,8 +71,10 @@ void TForm::setContents(const Design &design, std::unique_ptr<QWidget> client,
     // (accessibility, the first activation).
     for (size_t i = 1; i < m_tabStops.size(); ++i)
         QWidget::setTabOrder(m_tabStops[i - 1], m_tabStops[i]);
-    if (!m_tabStops.empty())
+    if (!m_tabStops.empty()) {
         m_tabStops.front()->setFocus(Qt::OtherFocusReason);
+        m_focused = m_tabStops.front();
+    }
 }
 
 const TForm::Design &TForm::design() const
@@ -128,7 +137,12 @@ void TForm::Show()
     if (!isVisible())
         place(onMonitorOfLastActiveForm(m_placed ? m_outerWhenHidden : m_design.bounds));
     show();
+    // Qt may still call the window active from news that came while it was
+    // hidden; then no activation follows to put its focus back.
+    if (isActiveWindow())
+        restoreFocus();
     bringForward();
+    m_presence->expectOnScreen();
 }
 
 // The window manager may move a window it no longer manages, so the window
@@ -169,12 +183,21 @@ void TForm::showForStart(Qt::WindowState state)
     else
         show();
     bringForward();
+    m_presence->expectOnScreen();
 }
 
 void TForm::bringForward()
 {
     raise();
     activateWindow();
+}
+
+// The window the program shows has gone from the screen without being
+// hidden: it comes back as if just shown, and active.
+void TForm::bringBack()
+{
+    platform::mapAgain(*this);
+    bringForward();
 }
 
 // Positions and sizes are outer ones; the window itself is what lies inside
@@ -239,9 +262,37 @@ void TForm::closeEvent(QCloseEvent *event)
         Application->MainForm()->Close();
 }
 
+// Only a move of the focus that the user can see counts. The window system
+// may still activate a window that the program has just hidden, and Qt
+// then moves that window's focus away from the control it can no longer
+// show.
+void TForm::noteFocus(QWidget *now)
+{
+    if (now && now->window() == this && isVisible() && isActiveWindow())
+        m_focused = now;
+}
+
+void TForm::restoreFocus()
+{
+    if (m_focused && m_focused->isEnabled() && m_focused->isVisibleTo(this)) {
+        if (focusWidget() != m_focused)
+            m_focused->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (!m_tabStops.empty()) {
+        SelectNext(nullptr, true);
+    }
+}
+
+// An activation that comes after the window was hidden again is late news
+// from the window system: it neither makes the window the one the user last
+// worked in nor moves its focus. Otherwise the focus goes back to where the
+// user left it, whatever Qt made of it in between; this runs before Qt gives
+// the window's focus control its focus, so Qt keeps that choice.
 void TForm::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Application)
-        Application->noteActiveForm(this);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
+        if (Application)
+            Application->noteActiveForm(this);
+        restoreFocus();
+    }
     QWidget::changeEvent(event);
 }

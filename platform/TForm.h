@@ -3,6 +3,7 @@
 #include "TObject.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -11,6 +12,10 @@
 #include <vector>
 
 class QScrollArea;
+
+namespace platform {
+class PresenceWatch;
+}
 
 // Declares a control field of a form class: a pointer that the form loader
 // fills with the control of the same name from the form definition. The
@@ -99,10 +104,17 @@ private:
     void place(const QRect &outer);
     QRect onMonitorOfLastActiveForm(const QRect &outer);
     void bringForward();
+    void noteFocus(QWidget *now);
+    void restoreFocus();
+    void bringBack();
 
     Design m_design;
     QScrollArea *m_scrollArea = nullptr;
     std::vector<QWidget *> m_tabStops;
+    // The control that had the focus when the user last worked in the
+    // window: the one it gets back when it becomes active again.
+    QPointer<QWidget> m_focused;
+    platform::PresenceWatch *m_presence = nullptr;
     bool m_placed = false;
     // The outer rectangle the window had when it was last hidden.
     QRect m_outerWhenHidden;

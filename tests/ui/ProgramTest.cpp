@@ -235,6 +235,41 @@ TEST_F(ProgramTest, TheMainMenuComesBackWhereTheUserLeftIt)
     EXPECT_EQ(focused(), Form1->Button2);
 }
 
+// Keys typed ahead reach the window that had the window system's focus,
+// which may be one the program has hidden already.
+TEST_F(ProgramTest, InputThatReachesAHiddenWindowIsNotActedOn)
+{
+    press(Form1, Qt::Key_Return);
+    ASSERT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+    settle(Form2);
+    press(Form1, Qt::Key_Tab);
+    press(Form1, Qt::Key_Return);
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+
+    press(Form2, Qt::Key_Return);
+    settle(Form1);
+    EXPECT_EQ(focused(), Form1->Button1);
+}
+
+// The window system's news that a window became active may come after the
+// program hid it again. Qt then moves that window's focus off the control it
+// can no longer show; the user must find the focus where they left it.
+TEST_F(ProgramTest, ALateActivationOfAHiddenWindowDoesNotMoveItsFocus)
+{
+    press(Form1, Qt::Key_Return);
+    settle(Form2);
+    // What Qt does when the window system says a window became active.
+    QApplication::setActiveWindow(Form1);
+    press(Form1, Qt::Key_Return);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
+
+    settle(Form2);
+    press(Form2, Qt::Key_Return);
+    settle(Form1);
+    EXPECT_EQ(focused(), Form1->Button1);
+}
+
 TEST_F(ProgramTest, EnterInTheLanguageFieldStartsANewLineInsideIt)
 {
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);

@@ -1,0 +1,135 @@
+#include "PresenceWatch.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Long enough for a busy window manager to take a map request, short
+// enough that a user facing an empty screen is not kept waiting.
+constexpr int GraceMilliseconds = 1000;
+constexpr int Tries = 3;
+
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// The ICCCM state that only the window manager writes: 0 withdrawn,
+// 1 normal, 3 iconic; none while it does not manage the window.
+int wmState(xcb_connection_t *connection, xcb_window_t window)
+{
+    static const char name[] = "WM_STATE";
+    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return 0;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom->atom, atom->atom, 0, 2),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    uint32_t state = 0;
+    std::memcpy(&state, xcb_get_property_value(reply.get()), sizeof state);
+    return int(state);
+}
+
+} // namespace
+
+ScreenPresence screenPresence(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return ScreenPresence::Unknown;
+    const auto id = xcb_window_t(window.winId());
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr));
+    if (!attributes)
+        return ScreenPresence::Unknown;
+    if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+        return ScreenPresence::OnScreen;
+    const int state = wmState(connection, id);
+    return state == 1 || state == 3 ? ScreenPresence::HeldByWindowManager : ScreenPresence::Lost;
+}
+
+void mapAgain(QWidget &window)
+{
+    if (xcb_connection_t *connection = x11Connection()) {
+        xcb_map_window(connection, xcb_window_t(window.winId()));
+        xcb_flush(connection);
+    }
+}
+
+PresenceWatch::PresenceWatch(QWidget &window, std::function<void()> bringBack)
+    : QObject(&window), m_window(window), m_bringBack(std::move(bringBack))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(GraceMilliseconds);
+    connect(&m_timer, &QTimer::timeout, this, &PresenceWatch::check);
+    if (x11Connection())
+        qGuiApp->installNativeEventFilter(this);
+}
+
+void PresenceWatch::expectOnScreen()
+{
+    m_triesLeft = Tries;
+    m_timer.start();
+}
+
+// Only the window's own unmapping matters here; Qt handles every event too.
+bool PresenceWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t" || !m_window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_UNMAP_NOTIFY)
+        return false;
+    const auto *unmap = reinterpret_cast<const xcb_unmap_notify_event_t *>(event);
+    if (unmap->window == xcb_window_t(m_window.internalWinId()) && m_window.isVisible()) {
+        if (m_triesLeft == 0)
+            m_triesLeft = Tries;
+        m_timer.start();
+    }
+    return false;
+}
+
+void PresenceWatch::check()
+{
+    if (!m_window.isVisible() || m_window.isMinimized())
+        return;
+    switch (screenPresence(m_window)) {
+    case ScreenPresence::OnScreen:
+        m_triesLeft = 0;
+        break;
+    case ScreenPresence::Lost:
+        if (m_triesLeft > 0) {
+            --m_triesLeft;
+            m_bringBack();
+            m_timer.start();
+        }
+        break;
+    case ScreenPresence::HeldByWindowManager:
+    case ScreenPresence::Unknown:
+        break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""Keys faster than the hand-over: bursts of Enter, as a scanner or a stalled
+machine replaying typed-ahead keys sends them, and a seeded storm of random
+keys at random speeds. However they come, the program must end with exactly
+one of its windows on screen (with at most its notice over it), the focus
+where the keyboard rules put it, and the program answering."""
+
+import os
+import random
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop import (  # noqa: E402
+    GROUP_HEADS,
+    GROUP_LISTS,
+    GROUP_LISTS_BOUNDS,
+    MAIN_MENU,
+    MAIN_MENU_BOUNDS,
+    NOTICE,
+    Program,
+    captions,
+    expect_sole_window,
+    is_active,
+    is_viewable,
+    main,
+    tool,
+    transient_for,
+    wait_until,
+    wm_state,
+)
+from xclient import XClient  # noqa: E402
+
+WINDOWS = (MAIN_MENU, GROUP_LISTS, GROUP_HEADS)
+# How long the hand-over may take to come to rest after the last key.
+SETTLE = 5.0
+
+
+def at_rest(program):
+    """The window on screen once the program has come to rest: (its id, its
+    caption, whether its notice is over it), or None while anything else is
+    on screen."""
+    shown = program.viewable()
+    names = captions(shown)
+    windows = [(w, n) for w, n in zip(shown, names) if n in WINDOWS]
+    notices = [w for w, n in zip(shown, names) if n == NOTICE]
+    if len(windows) != 1 or len(windows) + len(notices) != len(shown) or len(notices) > 1:
+        return None
+    wid, name = windows[0]
+    if notices and transient_for(notices[0]) != wid:
+        return None
+    return wid, name, bool(notices)
+
+
+def return_bursts(report, binary):
+    """200 Enters 5 ms apart only toggle between the main menu and the group lists"""
+    with Program(binary) as program:
+        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+        for burst in range(1, 6):
+            tool("xdotool", "key", "--delay", "5", *["Return"] * 200)
+            rest = wait_until(lambda: at_rest(program), SETTLE)
+            report.require(f"burst {burst}: one window on screen",
+                           rest and not rest[2] and rest[1] in (MAIN_MENU, GROUP_LISTS),
+                           f"on screen: {captions(program.viewable())}")
+            wid, name, _ = rest
+            report.require(f"burst {burst}: '{name}' has the input focus",
+                           wait_until(lambda: is_active(wid)))
+            # Enter on the control the rules put the focus on leads to the
+            # other window of the pair: "Сформировать студенческие группы"
+            # in the main menu, "Главное меню" in the group lists.
+            other = GROUP_LISTS if name == MAIN_MENU else MAIN_MENU
+            tool("xdotool", "key", "Return")
+            after = wait_until(lambda: (lambda r: r if r and r[1] == other else None)(
+                at_rest(program)), SETTLE)
+            report.require(f"burst {burst}: one more Enter from '{name}' leads to '{other}'",
+                           after, f"on screen: {captions(program.viewable())}")
+
+
+STORM_KEYS = [("Return",), ("Tab",), ("Shift_L", "Tab"), ("Up",), ("Down",), ("Left",),
+              ("Right",), ("space",), ("Escape",), ("a",)]
+
+
+def key_storm(report, binary):
+    """A seeded storm of random keys never strands the program"""
+    seed = int(os.environ.get("E2E_STORM_SEED", "20261218"))
+    keys = int(os.environ.get("E2E_STORM_KEYS", "3000"))
+    rng = random.Random(seed)
+    print(f"storm: seed {seed}, {keys} keys (E2E_STORM_SEED, E2E_STORM_KEYS)", flush=True)
+    x = XClient()
+    try:
+        with Program(binary) as program:
+            expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+            sent = 0
+            seen = set()
+            failures = 0
+            while sent < keys and not failures:
+                # Bursts as in the report: 40 keys, each 0 to 20 ms after the last.
+                for _ in range(40):
+                    x.chord(*rng.choice(STORM_KEYS))
+                    time.sleep(rng.uniform(0, 0.02))
+                sent += 40
+                x.sync()
+                rest = wait_until(lambda: at_rest(program), SETTLE)
+                if not rest:
+                    failures += 1
+                    report.check(f"after {sent} keys: one window on screen, at most its notice "
+                                 "over it", False, f"on screen: {captions(program.viewable())}")
+                    break
+                seen.add(rest[1])
+                if not x.answers(rest[0]):
+                    failures += 1
+                    report.check(f"after {sent} keys: the program answers", False,
+                                 f"no answer to a ping at '{rest[1]}'")
+            report.check(f"{sent} keys: one window on screen after every burst, and the "
+                         "program answered", not failures)
+            # A storm that never left the main menu would prove little.
+            report.check("the storm went through every window", seen == set(WINDOWS),
+                         f"reached {sorted(seen)}")
+    finally:
+        x.close()
+
+
+def taken_off_screen(report, binary):
+    """A window unmapped behind the program's back comes back; a minimised one stays minimised"""
+    with Program(binary) as program:
+        menu = expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+        # Another client unmapping the window makes the window manager let
+        # go of it, as a withdrawal handled out of turn does: it is then
+        # neither on screen nor managed, while the program still shows it.
+        tool("xdotool", "windowunmap", menu)
+        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "main menu unmapped")
+        report.equal("main menu back: managed as a normal window", wm_state(menu), "Normal")
+
+        tool("xdotool", "key", "Return")
+        lists = expect_sole_window(report, program, GROUP_LISTS, GROUP_LISTS_BOUNDS,
+                                   "Enter on the menu")
+        tool("xdotool", "windowunmap", lists)
+        expect_sole_window(report, program, GROUP_LISTS, GROUP_LISTS_BOUNDS,
+                           "group lists unmapped")
+
+        tool("xdotool", "windowminimize", lists)
+        report.require("minimised: the window manager has it as an icon",
+                       wait_until(lambda: wm_state(lists) == "Iconic"), f"WM_STATE {wm_state(lists)}")
+        time.sleep(2.5)
+        report.check("minimised: it stays so", wm_state(lists) == "Iconic" and not is_viewable(lists),
+                     f"WM_STATE {wm_state(lists)}, viewable {is_viewable(lists)}")
+
+
+if __name__ == "__main__":
+    sys.exit(main("e2e input bursts", [return_bursts, key_storm, taken_off_screen]))
