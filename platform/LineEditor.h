@@ -52,6 +52,8 @@ public:
     // character (or word) before or after the caret.
     void removeBackward(Unit unit = Unit::Character);
     void removeForward(Unit unit = Unit::Character);
+    // Removes the selection, if any, and nothing else.
+    void removeSelection();
     // Pasting adds a change of its own, apart from any typing around it.
     void paste(const QString &text);
 
@@ -91,7 +93,6 @@ private:
 
     void add(Kind kind, int position, char16_t character = 0, int selStart = -1, int selEnd = -1);
     void deselect() { m_selStart = m_selEnd = 0; }
-    void removeSelection();
     void removeOne(bool backward);
 
     QString m_text;

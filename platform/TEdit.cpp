@@ -1,5 +1,8 @@
 #include "TEdit.h"
 
+#include "TEditAccessible.h"
+
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -76,6 +79,17 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
     setAutoFillBackground(true);
     setBorderLine(1);
     connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
+    static const bool describedOnce = [] {
+        QAccessible::installFactory(&TEditAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(describedOnce);
+}
+
+void TEdit::renewAccessibility()
+{
+    if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
 }
 
 void TEdit::setBorderLine(int pixels)
@@ -121,6 +135,7 @@ void TEdit::enterLongMode(const QString &text)
     setEchoMode(NoEcho);
     setInputMethodHints(m_hints);
     setAttribute(Qt::WA_InputMethodEnabled, !isReadOnly());
+    renewAccessibility();
 }
 
 void TEdit::leaveLongMode()
@@ -130,6 +145,7 @@ void TEdit::leaveLongMode()
     m_scroll = 0;
     setEchoMode(Normal);
     setInputMethodHints(m_hints);
+    renewAccessibility();
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)
@@ -515,9 +531,12 @@ void TEdit::inputMethodEvent(QInputMethodEvent *event)
     takeSelection();
     const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0;
     if (input && !isReadOnly()) {
+        // The selection goes first; the stretch to replace is then taken
+        // with the caret at its start, which is where undo puts it back.
+        m_editor.removeSelection();
         if (event->replacementLength() > 0) {
             const int start = std::max(0, m_editor.cursor() + event->replacementStart());
-            m_editor.select(start, start + event->replacementLength());
+            m_editor.select(start + event->replacementLength(), start);
         }
         m_editor.insert(event->commitString());
     }
@@ -598,4 +617,33 @@ void TEdit::contextMenuEvent(QContextMenuEvent *event)
     rewire("edit-delete", writable && e.hasSelection(), [](LineEditor &x) { x.removeForward(); });
     rewire("select-all", !e.text().isEmpty(), [](LineEditor &x) { x.selectAll(); });
     menu->popup(event->globalPos());
+}
+
+void TEdit::replaceRange(int start, int end, const QString &text)
+{
+    if (!m_long)
+        return;
+    takeSelection();
+    m_editor.separate();
+    m_editor.select(start, end);
+    m_editor.insert(text);
+    m_editor.separate();
+    apply(true);
+}
+
+QRect TEdit::characterRect(int offset) const
+{
+    if (!m_long)
+        return QRect();
+    const QRect area = textArea();
+    QTextLayout layout;
+    layOutVisible(layout, area);
+    const int at = offset - m_firstVisible;
+    if (at < 0 || at >= layout.text().size())
+        return QRect();
+    const QTextLine line = layout.lineAt(0);
+    const qreal left = line.cursorToX(at);
+    const qreal right = line.cursorToX(at + 1);
+    const QPointF origin = textOrigin(area) - QPointF(m_scroll, 0);
+    return QRectF(origin.x() + left, origin.y(), right - left, line.height()).toAlignedRect();
 }

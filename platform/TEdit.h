@@ -37,6 +37,12 @@ public:
     // moment its text grows past a few thousand characters until the
     // program sets a short one.
     bool editsItself() const { return m_long; }
+    // While it does: replaces a stretch of the text as typing over a
+    // selection would, undoably; where a character stands, in the field's
+    // coordinates (empty while out of view); and which character is at a point.
+    void replaceRange(int start, int end, const QString &text);
+    QRect characterRect(int offset) const;
+    int characterAt(const QPoint &point) const { return positionAt(point); }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -57,6 +63,9 @@ private:
     void textChangedOutside(const QString &text);
     void enterLongMode(const QString &text);
     void leaveLongMode();
+    // Assistive technology is told of the change of mode, which changes
+    // what describes the field to it.
+    void renewAccessibility();
     void carryOver(const QString &before, int anchor, int cursor);
     // Takes over the caret and selection that mouse handling or the program
     // set on the field since the last key.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -234,4 +236,98 @@ TEST(LongEditingModeTest, APasteMakesTheTextLongAndUndoMakesItShortAgain)
     press(&edit, End);
     press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("й")});
     EXPECT_EQ(edit.text(), QStringLiteral("короткой"));
+}
+
+// Assistive technology sees the long text as text, not as a hidden
+// password, and its edits are undone like typed ones; a short text is
+// described by Qt again.
+TEST(LongEditingModeTest, AssistiveTechnologySeesAndEditsTheLongText)
+{
+    QWidget window;
+    TEdit edit(&window);
+    edit.setAccessibleName(QStringLiteral("Форма обучения"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString text = longText();
+    edit.setText(text);
+    ASSERT_TRUE(edit.editsItself());
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->role(), QAccessible::EditableText);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Форма обучения"));
+    EXPECT_TRUE(described->text(QAccessible::Value) == text);
+    EXPECT_FALSE(described->state().passwordEdit);
+    EXPECT_TRUE(described->state().editable);
+
+    QAccessibleTextInterface *reading = described->textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->characterCount(), text.size());
+    EXPECT_EQ(reading->text(Marks, Marks + 3), text.mid(Marks, 3));
+    reading->setSelection(0, 10, 14);
+    EXPECT_EQ(edit.selectedText(), text.mid(10, 4));
+    EXPECT_EQ(reading->cursorPosition(), 14);
+    int start = -1;
+    int end = -1;
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(start, 10);
+    EXPECT_EQ(end, 14);
+    // The caret is in view, so is the character before it.
+    EXPECT_FALSE(reading->characterRect(13).isEmpty());
+    EXPECT_EQ(reading->offsetAtPoint(reading->characterRect(13).center()), 13);
+
+    QAccessibleEditableTextInterface *editing = described->editableTextInterface();
+    ASSERT_NE(editing, nullptr);
+    editing->replaceText(0, 7, QStringLiteral("Петрова"));
+    EXPECT_TRUE(edit.text() == QStringLiteral("Петрова") + text.mid(7));
+    editing->deleteText(0, 8);
+    EXPECT_TRUE(edit.text() == text.mid(8));
+    press(&edit, Undo);
+    press(&edit, Undo);
+    EXPECT_TRUE(edit.text() == text);
+
+    edit.setText(QStringLiteral("очная"));
+    described = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("очная"));
+    EXPECT_EQ(described->textInterface()->characterCount(), 5);
+}
+
+// Text committed by an input method replaces the selection, or the stretch
+// the method names next to the caret, as in Qt's field.
+TEST(LongEditingModeTest, InputMethodsCommitAsInQtsField)
+{
+    QLineEdit qt;
+    TEdit edit;
+    qt.setMaxLength(std::numeric_limits<int>::max());
+    const QString text = longText();
+    for (QLineEdit *field : {static_cast<QLineEdit *>(&qt), static_cast<QLineEdit *>(&edit)}) {
+        field->setText(text);
+        field->setSelection(Marks, 3);
+    }
+    struct Commit
+    {
+        QString text;
+        int replacementStart;
+        int replacementLength;
+    };
+    const Commit commits[] = {{QStringLiteral("ё"), 0, 0},
+                              {QStringLiteral("щ"), -2, 2},
+                              {QStringLiteral("ab"), 0, 0},
+                              {QString(), -1, 1}};
+    int step = 0;
+    for (const Commit &commit : commits) {
+        for (QLineEdit *field : {static_cast<QLineEdit *>(&qt), static_cast<QLineEdit *>(&edit)}) {
+            QInputMethodEvent event;
+            event.setCommitString(commit.text, commit.replacementStart, commit.replacementLength);
+            QCoreApplication::sendEvent(field, &event);
+        }
+        SCOPED_TRACE("after commit " + std::to_string(++step) + ": Qt's field has " + describe(qt) +
+                     ", the field " + describe(edit));
+        ASSERT_TRUE(edit.text() == qt.text());
+        ASSERT_EQ(edit.cursorPosition(), qt.cursorPosition());
+    }
+    press(&qt, Undo);
+    press(&edit, Undo);
+    EXPECT_TRUE(edit.text() == qt.text());
+    EXPECT_EQ(edit.cursorPosition(), qt.cursorPosition());
 }
