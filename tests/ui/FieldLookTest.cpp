@@ -8,10 +8,13 @@
 #include "UiTest.h"
 
 #include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -75,21 +78,28 @@ const Band Bands[] = {
      SunkenBorder::Light},
 };
 
-TEST_F(FieldLookTest, BothFieldsHaveTheClassicSunkenBorderAndTheWindowColourInside)
+// The program's own style, and one that draws its frames quite differently.
+TEST_F(FieldLookTest, BothFieldsHaveTheClassicSunkenBorderWhateverTheStyle)
 {
-    for (QWidget *field :
-         {static_cast<QWidget *>(form->Edit1), static_cast<QWidget *>(form->Memo1)}) {
-        SCOPED_TRACE(field->objectName().toStdString());
-        const QImage image = picture(field);
-        for (const Band &band : Bands) {
-            const auto colour = bandColour(image, band.where(image.rect()));
-            ASSERT_TRUE(colour) << band.name << " is not of one colour";
-            EXPECT_EQ(colour->name(), band.colour.name()) << band.name;
+    for (const char *styleName : {"Fusion", "Windows"}) {
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QLatin1StringView(styleName)));
+        ASSERT_TRUE(style) << styleName;
+        for (QWidget *field :
+             {static_cast<QWidget *>(form->Edit1), static_cast<QWidget *>(form->Memo1)}) {
+            SCOPED_TRACE(std::string(styleName) + " " + field->objectName().toStdString());
+            field->setStyle(style.get());
+            const QImage image = picture(field);
+            for (const Band &band : Bands) {
+                const auto colour = bandColour(image, band.where(image.rect()));
+                ASSERT_TRUE(colour) << band.name << " is not of one colour";
+                EXPECT_EQ(colour->name(), band.colour.name()) << band.name;
+            }
+            // Empty, the field is the window colour right up to the border.
+            const auto inside = bandColour(image, image.rect().adjusted(2, 2, -2, -2));
+            ASSERT_TRUE(inside);
+            EXPECT_EQ(inside->name(), field->palette().color(QPalette::Base).name());
+            field->setStyle(nullptr);
         }
-        // Empty, the field is the window colour right up to the border.
-        const auto inside = bandColour(image, image.rect().adjusted(2, 2, -2, -2));
-        ASSERT_TRUE(inside);
-        EXPECT_EQ(inside->name(), field->palette().color(QPalette::Base).name());
     }
 }
 
