@@ -118,6 +118,20 @@ std::pair<int, int> inkRows(const QImage &image, const QRect &area)
     return {first, last};
 }
 
+// A long text is drawn by the field itself rather than by Qt's; the border
+// is the same.
+TEST_F(FieldLookTest, TheBorderStaysWhenTheFieldDrawsALongTextItself)
+{
+    form->Edit1->setText(QString(100000, u'ж'));
+    const QImage image = picture(form->Edit1);
+    for (const Band &band : Bands) {
+        const auto colour = bandColour(image, band.where(image.rect()));
+        ASSERT_TRUE(colour) << band.name << " is not of one colour";
+        EXPECT_EQ(colour->name(), band.colour.name()) << band.name;
+    }
+    EXPECT_GE(inkRows(image, image.rect().adjusted(2, 2, -2, -2)).first, 0);
+}
+
 TEST_F(FieldLookTest, TheSingleLineFieldShowsItsTextInTheMiddle)
 {
     // Letters that reach from the top of the line to the bottom of it.
