@@ -18,6 +18,7 @@ namespace {
 // enough that a user facing an empty screen is not kept waiting.
 constexpr int GraceMilliseconds = 1000;
 constexpr int Tries = 3;
+constexpr int IconicState = 3;
 
 xcb_connection_t *x11Connection()
 {
@@ -34,7 +35,7 @@ struct FreeDeleter
 template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The ICCCM state that only the window manager writes: 0 withdrawn,
-// 1 normal, 3 iconic; none while it does not manage the window.
+// 1 normal, 3 iconic; 0 too while it has never managed the window.
 int wmState(xcb_connection_t *connection, xcb_window_t window)
 {
     static const char name[] = "WM_STATE";
@@ -66,8 +67,15 @@ ScreenPresence screenPresence(QWidget &window)
         return ScreenPresence::Unknown;
     if (attributes->map_state == XCB_MAP_STATE_VIEWABLE)
         return ScreenPresence::OnScreen;
-    const int state = wmState(connection, id);
-    return state == 1 || state == 3 ? ScreenPresence::HeldByWindowManager : ScreenPresence::Lost;
+    if (wmState(connection, id) == IconicState)
+        return ScreenPresence::HeldByWindowManager;
+    // A window manager that lets go of a window puts it back on the root
+    // window; the state it wrote may stay behind (fluxbox leaves "normal").
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+    if (!tree)
+        return ScreenPresence::Unknown;
+    return tree->parent == tree->root ? ScreenPresence::Lost : ScreenPresence::HeldByWindowManager;
 }
 
 void mapAgain(QWidget &window)

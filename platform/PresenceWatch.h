@@ -45,8 +45,8 @@ enum class ScreenPresence
 {
     // Mapped and viewable.
     OnScreen,
-    // Off screen, but the window manager manages it: minimised, on another
-    // desktop, or not yet mapped.
+    // Off screen, but the window manager holds it: minimised, or in its
+    // frame on another desktop or not yet mapped.
     HeldByWindowManager,
     // Neither on screen nor managed.
     Lost,

@@ -193,9 +193,11 @@ void TForm::bringForward()
 }
 
 // The window the program shows has gone from the screen without being
-// hidden: it comes back as if just shown, and active.
+// hidden: it comes back where it was shown, and active. Where the window
+// manager left it on letting go of it depends on the window manager.
 void TForm::bringBack()
 {
+    place(m_outerWhenHidden);
     platform::mapAgain(*this);
     bringForward();
 }

@@ -24,7 +24,6 @@ from desktop import (  # noqa: E402
     captions,
     expect_sole_window,
     is_active,
-    is_viewable,
     main,
     tool,
     transient_for,
@@ -144,8 +143,9 @@ def taken_off_screen(report, binary):
         report.require("minimised: the window manager has it as an icon",
                        wait_until(lambda: wm_state(lists) == "Iconic"), f"WM_STATE {wm_state(lists)}")
         time.sleep(2.5)
-        report.check("minimised: it stays so", wm_state(lists) == "Iconic" and not is_viewable(lists),
-                     f"WM_STATE {wm_state(lists)}, viewable {is_viewable(lists)}")
+        # Whether an icon stays mapped is the window manager's choice
+        # (mutter keeps it so); its state says what the user did.
+        report.equal("minimised: it stays so", wm_state(lists), "Iconic")
 
 
 if __name__ == "__main__":
