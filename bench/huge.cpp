@@ -106,6 +106,9 @@ int main(int argc, char **argv)
     for (const ProgramForm &form : ProgramForms)
         form.create();
     Form1->Show();
+    // The other windows are built after the main one is on screen; the
+    // cases take their buttons and fields before that would happen.
+    Application->buildPendingForms();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -19,9 +19,13 @@
 
 namespace {
 
-QString longText(qsizetype length)
+// Words of the kind the fields hold; in lines of their own, or as one
+// paragraph, which is what a pasted text without line breaks becomes.
+QString longText(qsizetype length, bool inLines = false)
 {
-    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    const QString words = inLines
+                              ? QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21\n")
+                              : QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
     QString text;
     text.reserve(length);
     while (text.size() < length)
@@ -78,12 +82,13 @@ template <class Field> std::unique_ptr<QWidget> makeWindow(QWidget *&field, int 
 
 // One key an iteration and the repaint it causes: a letter, then a
 // Backspace that takes it away again, so that the length stays the same.
-template <class Field> void typing(benchmark::State &state, int height, Place place)
+template <class Field>
+void typing(benchmark::State &state, int height, Place place, bool inLines = false)
 {
     QWidget *field = nullptr;
     const auto window = makeWindow<Field>(field, height);
     const qsizetype length = state.range(0);
-    setText(field, longText(length));
+    setText(field, longText(length, inLines));
     placeCaret(field, place, length);
     field->repaint();
     bool letter = true;
@@ -110,6 +115,10 @@ void MemoInMiddle(benchmark::State &state)
 {
     typing<TMemo>(state, 25, InMiddle);
 }
+void MemoOfLinesAtEnd(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, AtEnd, true);
+}
 void QtLineEditAtEnd(benchmark::State &state)
 {
     typing<QLineEdit>(state, 21, AtEnd);
@@ -123,9 +132,13 @@ constexpr int Shortest = 1'000;
 constexpr int Longest = 1'000'000;
 
 BENCHMARK(EditAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
-BENCHMARK(EditInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(EditInMiddle)
+    ->RangeMultiplier(10)
+    ->Range(Shortest, Longest)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoOfLinesAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtLineEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtPlainTextEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 
