@@ -16,6 +16,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,8 +83,13 @@ template <class Field> std::unique_ptr<QWidget> makeWindow(QWidget *&field, int 
 
 // One key an iteration and the repaint it causes: a letter, then a
 // Backspace that takes it away again, so that the length stays the same.
+// Typing, or moving the caret: a key and the one that takes it back, in turn.
+using KeyPair = std::pair<Qt::Key, Qt::Key>;
+const KeyPair Typing{Qt::Key_A, Qt::Key_Backspace};
+
 template <class Field>
-void typing(benchmark::State &state, int height, Place place, bool inLines = false)
+void typing(benchmark::State &state, int height, Place place, bool inLines = false,
+            KeyPair keys = Typing, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *field = nullptr;
     const auto window = makeWindow<Field>(field, height);
@@ -91,11 +97,11 @@ void typing(benchmark::State &state, int height, Place place, bool inLines = fal
     setText(field, longText(length, inLines));
     placeCaret(field, place, length);
     field->repaint();
-    bool letter = true;
+    bool first = true;
     for (auto _ : state) {
-        QTest::keyClick(field, letter ? Qt::Key_A : Qt::Key_Backspace);
+        QTest::keyClick(field, first ? keys.first : keys.second, modifiers);
         field->repaint();
-        letter = !letter;
+        first = !first;
     }
 }
 
@@ -106,6 +112,12 @@ void EditAtEnd(benchmark::State &state)
 void EditInMiddle(benchmark::State &state)
 {
     typing<TEdit>(state, 21, InMiddle);
+}
+// Word by word to the right and back, selecting.
+void EditSelectsWordsInMiddle(benchmark::State &state)
+{
+    typing<TEdit>(state, 21, InMiddle, false, {Qt::Key_Right, Qt::Key_Left},
+                  Qt::ControlModifier | Qt::ShiftModifier);
 }
 void MemoAtEnd(benchmark::State &state)
 {
@@ -136,6 +148,7 @@ BENCHMARK(EditInMiddle)
     ->RangeMultiplier(10)
     ->Range(Shortest, Longest)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(EditSelectsWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoOfLinesAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
