@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "ClientScroller.h"
 #include "InputGate.h"
 #include "PresenceWatch.h"
 #include "TApplication.h"
@@ -9,26 +10,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QScrollArea>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
-
-// A scroll area that scrolls only when the focus or the user's mouse asks it
-// to: keys that a control leaves unused must not scroll the window.
-class ClientScrollArea : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override { event->ignore(); }
-};
 
 // Screen readers announce a window by its role; Qt would give a plain
 // top-level widget that of a filler inside some other window.
@@ -45,14 +34,7 @@ TForm::TForm()
     static const bool accessibleAsWindows = (QAccessible::installFactory(accessibleForm), true);
     Q_UNUSED(accessibleAsWindows);
     setAttribute(Qt::WA_QuitOnClose, false);
-    m_scrollArea = new ClientScrollArea(this);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setFocusPolicy(Qt::NoFocus);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->viewport()->setAutoFillBackground(false);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scrollArea);
+    m_scroller = new ClientScroller(*this);
     platform::InputGate::install();
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { noteFocus(now); });
@@ -66,7 +48,7 @@ void TForm::setContents(const Design &design, std::unique_ptr<QWidget> client,
 {
     m_design = design;
     m_tabStops = std::move(tabStops);
-    m_scrollArea->setWidget(client.release());
+    m_scroller->setClient(client.release());
     // Qt's own focus chain follows the tab order too, for whatever walks it
     // (accessibility, the first activation).
     for (size_t i = 1; i < m_tabStops.size(); ++i)
@@ -184,6 +166,18 @@ void TForm::showForStart(Qt::WindowState state)
         show();
     bringForward();
     m_presence->expectOnScreen();
+    warmUp();
+}
+
+// The window manager takes some milliseconds to map a new window. Drawing
+// the window once off screen in the meantime loads its fonts and lays out
+// its texts, which the first frame would otherwise wait for once the window
+// is exposed; nothing of this drawing is ever seen.
+void TForm::warmUp()
+{
+    platform::sendRequests();
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    render(&scratch);
 }
 
 void TForm::bringForward()
@@ -241,11 +235,25 @@ bool TForm::SelectNext(QWidget *current, bool forward)
         QWidget *candidate = m_tabStops[size_t(index)];
         if (candidate->isEnabled() && candidate->isVisibleTo(this)) {
             candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            m_scrollArea->ensureWidgetVisible(candidate, 0, 0);
+            m_scroller->ensureVisible(*candidate);
             return true;
         }
     }
     return false;
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scroller->layOut();
+}
+
+// Only the mouse wheel scrolls the window itself; keys that a control leaves
+// unused never do.
+void TForm::wheelEvent(QWheelEvent *event)
+{
+    if (!m_scroller->wheel(event))
+        event->ignore();
 }
 
 bool TForm::focusNextPrevChild(bool next)

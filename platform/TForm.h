@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QScrollArea;
+class ClientScroller;
 
 namespace platform {
 class PresenceWatch;
@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -107,9 +109,10 @@ private:
     void noteFocus(QWidget *now);
     void restoreFocus();
     void bringBack();
+    void warmUp();
 
     Design m_design;
-    QScrollArea *m_scrollArea = nullptr;
+    ClientScroller *m_scroller = nullptr;
     std::vector<QWidget *> m_tabStops;
     // The control that had the focus when the user last worked in the
     // window: the one it gets back when it becomes active again.

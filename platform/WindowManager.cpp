@@ -160,6 +160,12 @@ bool requestIconicStart(QWidget &window)
     return true;
 }
 
+void sendRequests()
+{
+    if (xcb_connection_t *connection = x11Connection())
+        xcb_flush(connection);
+}
+
 QMargins frameExtents(QWidget &window)
 {
     // Every window of the program has the same kind of frame, so the window

@@ -23,4 +23,8 @@ QRect outerGeometry(QWidget &window);
 // before the window appears, and the caller minimises it instead.
 bool requestIconicStart(QWidget &window);
 
+// Sends the requests made so far to the window server now, rather than when
+// the event loop next waits, so that it can work on them meanwhile.
+void sendRequests();
+
 } // namespace platform

@@ -7,8 +7,8 @@
 #include "TEdit.h"
 #include "UiTest.h"
 
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -233,23 +233,62 @@ TEST_F(LayerTest, WindowTakesItsOuterGeometryAndCaptionFromTheDefinition)
     EXPECT_EQ(form->font().pixelSize(), 11);
 }
 
+// The window's own scroll bars, not those inside its controls.
+QScrollBar *windowScrollBar(QWidget *window, Qt::Orientation orientation)
+{
+    for (QScrollBar *bar : window->findChildren<QScrollBar *>(Qt::FindDirectChildrenOnly))
+        if (bar->orientation() == orientation)
+            return bar;
+    return nullptr;
+}
+
 TEST_F(LayerTest, AWindowSmallerThanItsControlsScrolls)
 {
-    auto *scrollArea = form->findChild<QScrollArea *>();
-    ASSERT_NE(scrollArea, nullptr);
+    QWidget *client = form->Button1->parentWidget();
     const QRect buttonGeometry = form->Button1->geometry();
-    EXPECT_FALSE(scrollArea->verticalScrollBar()->isVisible());
+    // A window that fits its controls has no scroll bars at all, and its
+    // controls' area fills it.
+    EXPECT_EQ(windowScrollBar(form, Qt::Vertical), nullptr);
+    EXPECT_EQ(client->geometry(), form->rect());
+
     form->resize(120, 100);
-    QTest::qWait(20);
-    EXPECT_TRUE(scrollArea->verticalScrollBar()->isVisible());
-    EXPECT_TRUE(scrollArea->horizontalScrollBar()->isVisible());
+    QScrollBar *vertical = windowScrollBar(form, Qt::Vertical);
+    QScrollBar *horizontal = windowScrollBar(form, Qt::Horizontal);
+    ASSERT_NE(vertical, nullptr);
+    ASSERT_NE(horizontal, nullptr);
+    EXPECT_TRUE(vertical->isVisible());
+    EXPECT_TRUE(horizontal->isVisible());
     EXPECT_EQ(form->Button1->geometry(), buttonGeometry);
+    // The bars sit at the window's edges and scroll as far as the controls reach.
+    EXPECT_EQ(vertical->geometry().right(), form->width() - 1);
+    EXPECT_EQ(horizontal->geometry().bottom(), form->height() - 1);
+    EXPECT_EQ(vertical->maximum(), 225 - (form->height() - horizontal->height()));
+
     // Tabbing to a control out of sight scrolls it into view.
     form->Memo1->setFocus(Qt::TabFocusReason);
     press(form, Qt::Key_Tab);
     press(form, Qt::Key_Tab);
     ASSERT_EQ(focused(), form->Button1);
-    EXPECT_GT(scrollArea->verticalScrollBar()->value(), 0);
+    EXPECT_GT(vertical->value(), 0);
+    const int top = form->Button1->mapTo(form, QPoint(0, 0)).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + form->Button1->height(), form->height() - horizontal->height())
+        << "the focused button lies below what can be seen";
+
+    // The wheel scrolls back up, a page at most for each turn.
+    const int scrolled = vertical->value();
+    QWheelEvent up(QPointF(10, 10), form->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form, &up);
+    EXPECT_LT(vertical->value(), scrolled);
+    EXPECT_EQ(client->y(), -vertical->value());
+
+    // Made large again, it has no scroll bars, and the controls are where
+    // they were at the start.
+    form->resize(300, 260);
+    EXPECT_FALSE(vertical->isVisible());
+    EXPECT_FALSE(horizontal->isVisible());
+    EXPECT_EQ(client->geometry(), form->rect());
 }
 
 TEST_F(LayerTest, AWindowShownAgainReturnsTheFocusToTheControlLastUsed)

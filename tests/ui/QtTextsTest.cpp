@@ -9,7 +9,6 @@
 #include "UiTest.h"
 
 #include <QLocale>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -57,9 +56,12 @@ const TextsCase Cases[] = {
      }},
     {"window scroll bar's context menu",
      [](TLayerForm *form) {
-         auto *area = form->findChild<QScrollArea *>();
-         return uitest::contextMenuTexts(area->verticalScrollBar()) +
-                uitest::contextMenuTexts(area->horizontalScrollBar());
+         // A window has scroll bars only while it is smaller than its controls.
+         form->resize(60, 60);
+         QStringList texts;
+         for (QScrollBar *bar : form->findChildren<QScrollBar *>(Qt::FindDirectChildrenOnly))
+             texts += uitest::contextMenuTexts(bar);
+         return texts;
      }},
     {"notice box",
      [](TLayerForm *) {

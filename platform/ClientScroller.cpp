@@ -1,0 +1,120 @@
+#include "ClientScroller.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+ClientScroller::ClientScroller(QWidget &window) : QObject(&window), m_window(window) {}
+
+void ClientScroller::setClient(QWidget *client)
+{
+    m_client = client;
+    m_client->setParent(&m_window);
+    m_client->lower();
+    // Shown with the window, or at once if the window is already on screen.
+    m_client->show();
+    layOut();
+}
+
+void ClientScroller::makeScrollBars()
+{
+    m_horizontal = new QScrollBar(Qt::Horizontal, &m_window);
+    m_vertical = new QScrollBar(Qt::Vertical, &m_window);
+    for (QScrollBar *bar : {m_horizontal, m_vertical}) {
+        // Steps as a scroll area takes them.
+        bar->setSingleStep(20);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        connect(bar, &QScrollBar::valueChanged, this, &ClientScroller::follow);
+    }
+}
+
+// What of the window the client is seen through: all of it but the scroll
+// bars shown.
+QSize ClientScroller::view() const
+{
+    QSize size = m_window.size();
+    if (m_vertical && !m_vertical->isHidden())
+        size.rwidth() -= m_vertical->width();
+    if (m_horizontal && !m_horizontal->isHidden())
+        size.rheight() -= m_horizontal->height();
+    return size;
+}
+
+void ClientScroller::layOut()
+{
+    if (!m_client)
+        return;
+    const QSize extent = m_client->minimumSize();
+    const QSize window = m_window.size();
+    const int thickness =
+        m_window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &m_window);
+    bool across = window.width() < extent.width();
+    bool down = window.height() < extent.height();
+    // One scroll bar takes room that can make the other one needed too.
+    across = across || (down && window.width() - thickness < extent.width());
+    down = down || (across && window.height() - thickness < extent.height());
+    if ((across || down) && !m_horizontal)
+        makeScrollBars();
+    if (m_horizontal) {
+        const int viewWidth = window.width() - (down ? thickness : 0);
+        const int viewHeight = window.height() - (across ? thickness : 0);
+        m_horizontal->setGeometry(0, viewHeight, viewWidth, thickness);
+        m_vertical->setGeometry(viewWidth, 0, thickness, viewHeight);
+        m_horizontal->setRange(0, std::max(0, extent.width() - viewWidth));
+        m_vertical->setRange(0, std::max(0, extent.height() - viewHeight));
+        m_horizontal->setPageStep(viewWidth);
+        m_vertical->setPageStep(viewHeight);
+        m_horizontal->setVisible(across);
+        m_vertical->setVisible(down);
+    }
+    const QSize seen = view();
+    m_client->resize(std::max(seen.width(), extent.width()),
+                     std::max(seen.height(), extent.height()));
+    follow();
+}
+
+// The client moves against the scroll bars' values.
+void ClientScroller::follow()
+{
+    const int x = m_horizontal && !m_horizontal->isHidden() ? m_horizontal->value() : 0;
+    const int y = m_vertical && !m_vertical->isHidden() ? m_vertical->value() : 0;
+    m_client->move(-x, -y);
+}
+
+void ClientScroller::ensureVisible(const QWidget &control)
+{
+    if (!m_client || !m_horizontal || !m_client->isAncestorOf(&control))
+        return;
+    const QRect wanted(control.mapTo(m_client, QPoint(0, 0)), control.size());
+    const QSize seen = view();
+    // Centred if it is larger than the view, else just brought inside it.
+    const auto bring = [](QScrollBar *bar, int start, int length, int room) {
+        if (bar->isHidden())
+            return;
+        if (length > room)
+            bar->setValue(start + length / 2 - room / 2);
+        else if (start + length > bar->value() + room)
+            bar->setValue(start + length - room);
+        else if (start < bar->value())
+            bar->setValue(start);
+    };
+    bring(m_horizontal, wanted.x(), wanted.width(), seen.width());
+    bring(m_vertical, wanted.y(), wanted.height(), seen.height());
+}
+
+bool ClientScroller::wheel(QWheelEvent *event)
+{
+    if (!m_horizontal)
+        return false;
+    const QPoint delta = event->angleDelta();
+    QScrollBar *bar = std::abs(delta.x()) > std::abs(delta.y()) ? m_horizontal : m_vertical;
+    if (bar->isHidden())
+        return false;
+    QApplication::sendEvent(bar, event);
+    return true;
+}
