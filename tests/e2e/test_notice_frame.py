@@ -31,9 +31,10 @@ from desktop import (  # noqa: E402
 )
 
 # Openbox lists minimising for every dialog and ignores what the window
-# asks (it only ever takes functions away for resizing and moving); the
-# others must not offer it.
-WMS_THAT_ALWAYS_MINIMISE = {"openbox"}
+# asks (it only ever takes functions away for resizing and moving), and
+# KWin offers it for the notice all the same; both then minimise the
+# notice's window with it. The others must not offer it.
+WMS_THAT_ALWAYS_MINIMISE = {"openbox", "kwin_x11"}
 
 MWM_HINTS_FUNCTIONS, MWM_HINTS_DECORATIONS = 1, 2
 MWM_FUNC_ALL, MWM_FUNC_RESIZE, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE = 1, 2, 8, 16
