@@ -170,9 +170,12 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
     const CheckResult result = checkDefinition(root, *form.metaObject(), file);
     if (const auto *error = std::get_if<FormError>(&result))
         return *error;
-    const auto &checked = std::get<CheckedForm>(result);
+    build(form, std::get<CheckedForm>(result));
+    return std::nullopt;
+}
 
-    // Nothing below can fail: the check has found and read every name and value.
+void FormBuilder::build(TForm &form, const CheckedForm &checked)
+{
     BuildContext context;
     applyWindowDesign(form, checked, context);
     auto client = makeClientArea(form, context);
@@ -181,7 +184,6 @@ std::optional<FormError> FormBuilder::load(TForm &form, const ObjectNode &root, 
     form.setObjectName(checked.name);
     form.setWindowTitle(context.design.caption);
     form.setContents(context.design, std::move(client), context.tabOrder());
-    return std::nullopt;
 }
 
 } // namespace platform

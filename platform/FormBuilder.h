@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormChecker.h"
 #include "formdef/FormError.h"
 #include "formdef/SyntaxTree.h"
 
@@ -20,6 +21,9 @@ public:
                                                   const QString &file);
     static std::optional<formdef::FormError> load(TForm &form, QByteArrayView source,
                                                   const QString &file);
+    // Builds a definition that has passed the check for the window's class,
+    // which cannot fail.
+    static void build(TForm &form, const CheckedForm &checked);
 };
 
 } // namespace platform
