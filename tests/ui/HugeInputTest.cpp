@@ -4,6 +4,7 @@
 
 #include "ProgramWindows.h"
 #include "TApplication.h"
+#include "TEdit.h"
 #include "UiTest.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -96,6 +97,25 @@ TEST_P(HugeInputTest, PastedTextSurvivesTheRoundTripThroughTheMainMenu)
     ASSERT_TRUE(uitest::waitActive(window));
     ASSERT_EQ(GetParam().text().size(), HugeLength);
     EXPECT_TRUE(GetParam().text() == huge);
+}
+
+// Keys typed after the paste edit the whole text, and undo takes them back.
+TEST_P(HugeInputTest, TypingAndUndoingChangeOnlyWhatWasTyped)
+{
+    TForm *window = GetParam().window();
+    uitest::type(QStringLiteral("ёж"));
+    ASSERT_EQ(GetParam().text().size(), HugeLength + 2);
+    EXPECT_TRUE(GetParam().text() == huge + QStringLiteral("ёж"));
+    uitest::press(window, Qt::Key_Backspace);
+    EXPECT_TRUE(GetParam().text() == huge + QStringLiteral("ё"));
+    uitest::press(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(GetParam().text() == huge + QStringLiteral("ёж"));
+    // The single-line field undoes the typed run alone; Qt's memo, whose
+    // document joins typing to the insertion right before it, the paste too.
+    uitest::press(window, Qt::Key_Z, Qt::ControlModifier);
+    const bool lineField = qobject_cast<TEdit *>(GetParam().field());
+    ASSERT_EQ(GetParam().text().size(), lineField ? HugeLength : 0);
+    EXPECT_TRUE(GetParam().text() == (lineField ? huge : QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, HugeInputTest, ::testing::ValuesIn(Fields),
