@@ -414,8 +414,53 @@ void TEdit::keyPressEvent(QKeyEvent *event)
     apply(true);
 }
 
-// The keys of Qt's line field, in the order it tries them, applied to the
-// editor; returns whether the key was taken.
+// The keys of Qt's line field that move the caret, with or without the
+// selection; returns whether the key was one of them.
+bool TEdit::moveKey(QKeyEvent *event)
+{
+    using Unit = LineEditor::Unit;
+    LineEditor &e = m_editor;
+    const int end = int(e.text().size());
+    if (event == QKeySequence::MoveToStartOfLine || event == QKeySequence::MoveToStartOfBlock) {
+        e.moveCursor(0, false);
+    } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
+        e.moveCursor(end, false);
+    } else if (event == QKeySequence::SelectStartOfLine ||
+               event == QKeySequence::SelectStartOfBlock) {
+        e.moveCursor(0, true);
+    } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
+        e.moveCursor(end, true);
+    } else if (event == QKeySequence::MoveToNextChar) {
+        if (e.hasSelection() && selectionCollapsesOnMove())
+            e.moveCursor(e.selectionEnd(), false);
+        else
+            e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), false);
+    } else if (event == QKeySequence::SelectNextChar) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), true);
+    } else if (event == QKeySequence::MoveToPreviousChar) {
+        if (e.hasSelection() && selectionCollapsesOnMove())
+            e.moveCursor(e.selectionStart(), false);
+        else
+            e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), false);
+    } else if (event == QKeySequence::SelectPreviousChar) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), true);
+    } else if (event == QKeySequence::MoveToNextWord) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), false);
+    } else if (event == QKeySequence::MoveToPreviousWord) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), false);
+    } else if (event == QKeySequence::SelectNextWord) {
+        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), true);
+    } else if (event == QKeySequence::SelectPreviousWord) {
+        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The keys of Qt's line field that change the text or the clipboard, in
+// the order it tries them, applied to the editor; returns whether the key
+// was taken.
 bool TEdit::editKey(QKeyEvent *event)
 {
     using Unit = LineEditor::Unit;
@@ -452,38 +497,8 @@ bool TEdit::editKey(QKeyEvent *event)
             copySelection(QClipboard::Clipboard);
             e.removeForward();
         }
-    } else if (event == QKeySequence::MoveToStartOfLine ||
-               event == QKeySequence::MoveToStartOfBlock) {
-        e.moveCursor(0, false);
-    } else if (event == QKeySequence::MoveToEndOfLine || event == QKeySequence::MoveToEndOfBlock) {
-        e.moveCursor(end, false);
-    } else if (event == QKeySequence::SelectStartOfLine ||
-               event == QKeySequence::SelectStartOfBlock) {
-        e.moveCursor(0, true);
-    } else if (event == QKeySequence::SelectEndOfLine || event == QKeySequence::SelectEndOfBlock) {
-        e.moveCursor(end, true);
-    } else if (event == QKeySequence::MoveToNextChar) {
-        if (e.hasSelection() && selectionCollapsesOnMove())
-            e.moveCursor(e.selectionEnd(), false);
-        else
-            e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), false);
-    } else if (event == QKeySequence::SelectNextChar) {
-        e.moveCursor(e.nextPosition(e.cursor(), Unit::Character), true);
-    } else if (event == QKeySequence::MoveToPreviousChar) {
-        if (e.hasSelection() && selectionCollapsesOnMove())
-            e.moveCursor(e.selectionStart(), false);
-        else
-            e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), false);
-    } else if (event == QKeySequence::SelectPreviousChar) {
-        e.moveCursor(e.previousPosition(e.cursor(), Unit::Character), true);
-    } else if (event == QKeySequence::MoveToNextWord) {
-        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), false);
-    } else if (event == QKeySequence::MoveToPreviousWord) {
-        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), false);
-    } else if (event == QKeySequence::SelectNextWord) {
-        e.moveCursor(e.nextPosition(e.cursor(), Unit::Word), true);
-    } else if (event == QKeySequence::SelectPreviousWord) {
-        e.moveCursor(e.previousPosition(e.cursor(), Unit::Word), true);
+    } else if (moveKey(event)) {
+        // The caret moved; the selection is offered below, as after any key.
     } else if (event == QKeySequence::Delete) {
         if (writable)
             e.removeForward();

@@ -72,6 +72,7 @@ private:
     void takeSelection();
     // Shows the editor's text, caret and selection in the field.
     void apply(bool edited);
+    bool moveKey(QKeyEvent *event);
     bool editKey(QKeyEvent *event);
     void copySelection(QClipboard::Mode mode) const;
     QRect textArea() const;
