@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The desktop test matrix: the desktop walks (the windows' geometry, also at
-# 144 dpi, the hand-over between them, the focus, the close rules and the
-# show requests)
-# under each window manager a user of Debian may have, plus the GNOME
+# 144 dpi, the hand-over between them, the focus, the close rules, the show
+# requests, start-up and ending on signals, key bursts and storms) under
+# each window manager a user of Debian may have, plus the GNOME
 # session's way, mutter as a Wayland compositor with the program on its
 # XWayland. Each window manager's own rules are shown first with reference
 # programs (tests/e2e/test_wm_rules.py), and the walks expect those rules
 # where one applies.
 #
 # Usage: scripts/test-desktops.sh [WINDOW_MANAGER...]
+#        DESKTOP_WALKS="walks closing" scripts/test-desktops.sh ...
 #
 # Without arguments every window manager of the matrix is checked. Installs
 # the window managers from Debian's packages (through sudo unless run as
@@ -28,7 +29,16 @@ binary=$build/app/enrolment
 reference=$build/tests/e2e/e2e_reference_window
 
 readonly matrix=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter mutter-wayland)
-readonly walks=(wm_rules walks closing show_requests high_dpi)
+all_walks=(wm_rules walks closing show_requests high_dpi lifecycle input_bursts)
+# DESKTOP_WALKS narrows a run to some of them, for looking into one fault.
+read -ra walks <<<"${DESKTOP_WALKS:-${all_walks[*]}}"
+for walk in "${walks[@]}"; do
+    [[ " ${all_walks[*]} " == *" $walk "* ]] || {
+        echo "$prog: no walk '$walk' (${all_walks[*]})" >&2
+        exit 2
+    }
+done
+readonly walks
 # What a walk needs of its session besides the window manager.
 declare -A session_options=([high_dpi]="--dpi 144")
 
@@ -53,12 +63,21 @@ expected_failures=(
     "fluxbox|high_dpi|start: outer bounds*|$fluxbox_frame"
     "fluxbox|high_dpi|group lists: outer bounds*|$fluxbox_frame"
     "fluxbox|high_dpi|back: outer bounds*|$fluxbox_frame"
+    "fluxbox|lifecycle|under nohup: outer bounds*|$fluxbox_frame"
+    "fluxbox|lifecycle|SIG*: outer bounds*|$fluxbox_frame"
+    "fluxbox|input_bursts|start: outer bounds*|$fluxbox_frame"
     "kwin_x11|walks|*outer bounds*|$kwin_frame"
     "kwin_x11|walks|the user moves the menu*|$kwin_frame"
     "kwin_x11|closing|*outer bounds*|$kwin_frame"
     "kwin_x11|show_requests|restored: outer bounds*|$kwin_frame"
     "kwin_x11|show_requests|un-maximised: back at the designed bounds*|$kwin_frame"
     "kwin_x11|high_dpi|*outer bounds*|$kwin_frame"
+    "kwin_x11|lifecycle|under nohup: outer bounds*|$kwin_frame"
+    "kwin_x11|lifecycle|SIG*: outer bounds*|$kwin_frame"
+    "kwin_x11|input_bursts|start: outer bounds*|$kwin_frame"
+    "kwin_x11|input_bursts|main menu unmapped: outer bounds*|$kwin_frame"
+    "kwin_x11|input_bursts|Enter on the menu: outer bounds*|$kwin_frame"
+    "kwin_x11|input_bursts|group lists unmapped: outer bounds*|$kwin_frame"
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
@@ -112,6 +131,10 @@ fi
 
 # --- running the sessions --------------------------------------------------
 
+# Several sessions at once on a busy machine start slowly; KWin alone
+# takes a few seconds.
+export XSESSION_TIMEOUT=${XSESSION_TIMEOUT:-30}
+
 logs=$(mktemp -d -t desktops.XXXXXXXX)
 trap 'rm -rf -- "$logs"' EXIT
 
@@ -150,10 +173,20 @@ jobs_max=${DESKTOP_JOBS:-$(($(nproc) / 2))}
 ((jobs_max >= 1)) || jobs_max=1
 ((jobs_max <= 8)) || jobs_max=8
 
+# The longest walks start first, so that the short ones fill the gaps and
+# the run does not wait for one long walk at its end.
+launch_order=()
+for walk in input_bursts walks closing; do
+    [[ " ${walks[*]} " != *" $walk "* ]] || launch_order+=("$walk")
+done
+for walk in "${walks[@]}" session; do
+    [[ " ${launch_order[*]} " == *" $walk "* ]] || launch_order+=("$walk")
+done
+
 started=$SECONDS
 running=0
-for wm in "${wms[@]}"; do
-    for walk in session "${walks[@]}"; do
+for walk in "${launch_order[@]}"; do
+    for wm in "${wms[@]}"; do
         if ((running >= jobs_max)); then
             wait -n || true
             running=$((running - 1))
