@@ -4,6 +4,7 @@
 #include "InputGate.h"
 #include "PresenceWatch.h"
 #include "TApplication.h"
+#include "WindowBounds.h"
 #include "WindowManager.h"
 
 #include <QAccessibleWidget>
@@ -29,10 +30,16 @@ QAccessibleInterface *accessibleForm(const QString &, QObject *object)
 
 } // namespace
 
-TForm::TForm()
+TForm::TForm() : m_bounds(std::make_unique<platform::WindowBounds>(*this))
 {
     static const bool accessibleAsWindows = (QAccessible::installFactory(accessibleForm), true);
     Q_UNUSED(accessibleAsWindows);
+    static const bool framesWatched = (platform::watchFrames([](QWidget &window) {
+                                           if (auto *form = qobject_cast<TForm *>(&window))
+                                               form->m_bounds->frameChanged();
+                                       }),
+                                       true);
+    Q_UNUSED(framesWatched);
     setAttribute(Qt::WA_QuitOnClose, false);
     m_scroller = new ClientScroller(*this);
     platform::InputGate::install();
@@ -117,7 +124,7 @@ void TForm::Show()
 {
     ensureBuilt();
     if (!isVisible())
-        place(onMonitorOfLastActiveForm(m_placed ? m_outerWhenHidden : m_design.bounds));
+        place(onMonitorOfLastActiveForm(m_placed ? m_bounds->outer() : QRectF(m_design.bounds)));
     show();
     // Qt may still call the window active from news that came while it was
     // hidden; then no activation follows to put its focus back.
@@ -131,8 +138,7 @@ void TForm::Show()
 // keeps its own record of where the user left it.
 void TForm::Hide()
 {
-    if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
-        m_outerWhenHidden = platform::outerGeometry(*this);
+    m_bounds->takeFromScreen();
     hide();
 }
 
@@ -150,7 +156,7 @@ void TForm::showForStart(Qt::WindowState state)
     if (state == Qt::WindowMinimized) {
         // Starts as an icon without taking the focus from whatever the user
         // is doing; restoring it shows the window in its normal state.
-        place(m_design.bounds);
+        place(QRectF(m_design.bounds));
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         if (platform::requestIconicStart(*this))
             show();
@@ -159,7 +165,7 @@ void TForm::showForStart(Qt::WindowState state)
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         return;
     }
-    place(m_design.bounds);
+    place(QRectF(m_design.bounds));
     if (state == Qt::WindowMaximized)
         showMaximized();
     else
@@ -191,31 +197,28 @@ void TForm::bringForward()
 // manager left it on letting go of it depends on the window manager.
 void TForm::bringBack()
 {
-    place(m_outerWhenHidden);
+    place(m_bounds->outer());
     platform::mapAgain(*this);
     bringForward();
 }
 
-// Positions and sizes are outer ones; the window itself is what lies inside
-// the frame that the window manager draws around it.
-void TForm::place(const QRect &outer)
+void TForm::place(const QRectF &outer)
 {
     m_placed = true;
-    m_outerWhenHidden = outer;
-    const QRect client = outer.marginsRemoved(platform::frameExtents(*this));
-    setGeometry(client.x(), client.y(), std::max(1, client.width()), std::max(1, client.height()));
+    m_bounds->place(outer);
 }
 
 // On a desktop of several monitors a window being shown follows the user to
 // the monitor of the window they last worked in, keeping its place relative
 // to the monitor it was on.
-QRect TForm::onMonitorOfLastActiveForm(const QRect &outer)
+QRectF TForm::onMonitorOfLastActiveForm(const QRectF &outer)
 {
     TForm *last = Application ? Application->lastActiveForm() : nullptr;
     if (!last || last == this)
         return outer;
-    const QScreen *target = QGuiApplication::screenAt(platform::outerGeometry(*last).center());
-    const QScreen *current = QGuiApplication::screenAt(outer.center());
+    const QScreen *target =
+        QGuiApplication::screenAt(last->m_bounds->onScreen().center().toPoint());
+    const QScreen *current = QGuiApplication::screenAt(outer.center().toPoint());
     if (!target || !current || target == current)
         return outer;
     return outer.translated(target->geometry().topLeft() - current->geometry().topLeft());

@@ -25,6 +25,10 @@ class PresenceWatch;
 public:                                                                                            \
     Type *Name = nullptr;
 
+namespace platform {
+class WindowBounds;
+}
+
 // A top-level window whose controls come from its form definition. The
 // application object creates each one once and keeps it until exit; hiding
 // a window keeps its position, size, field contents and focused control.
@@ -103,8 +107,8 @@ private:
 
     // Used by the application object when it runs the main window.
     void showForStart(Qt::WindowState state);
-    void place(const QRect &outer);
-    QRect onMonitorOfLastActiveForm(const QRect &outer);
+    void place(const QRectF &outer);
+    QRectF onMonitorOfLastActiveForm(const QRectF &outer);
     void bringForward();
     void noteFocus(QWidget *now);
     void restoreFocus();
@@ -118,9 +122,9 @@ private:
     // window: the one it gets back when it becomes active again.
     QPointer<QWidget> m_focused;
     platform::PresenceWatch *m_presence = nullptr;
+    // Where the window is, frame included.
+    std::unique_ptr<platform::WindowBounds> m_bounds;
     bool m_placed = false;
-    // The outer rectangle the window had when it was last hidden.
-    QRect m_outerWhenHidden;
     std::function<void()> m_pendingBuild;
     bool m_watchingFirstFrame = false;
 };

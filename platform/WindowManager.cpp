@@ -1,5 +1,6 @@
 #include "WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -69,65 +71,317 @@ bool windowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
-QMargins x11FrameExtents(QWidget &window)
+xcb_window_t rootOf(xcb_connection_t *connection)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection)
-        return {};
-    const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
-    if (const auto known = readExtents(connection, id, extents))
-        return *known;
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
 
+// A window manager is whoever redirects the root window's structure
+// requests; the server tells which masks any client has selected there.
+bool windowManagerRuns(xcb_connection_t *connection, xcb_window_t root)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr));
+    return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+}
+
+std::optional<xcb_window_t> readWindow(xcb_connection_t *connection, xcb_window_t window,
+                                       xcb_atom_t property)
+{
+    const auto reply = getProperty(connection, window, property, XCB_ATOM_WINDOW, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+}
+
+// The window that a window manager following the conventions names on the
+// root window and that names itself; a window manager that has died leaves
+// the root's property behind, pointing at a window that is gone.
+xcb_window_t conventionsCheckWindow(xcb_connection_t *connection, xcb_window_t root)
+{
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = readWindow(connection, root, check);
+    if (!named || *named == XCB_WINDOW_NONE)
+        return XCB_WINDOW_NONE;
+    const auto itself = readWindow(connection, *named, check);
+    return itself && *itself == *named ? *named : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+struct WindowManagerState
+{
+    bool runs = false;
+    // Identifies the window manager for the frames remembered below.
+    xcb_window_t check = XCB_WINDOW_NONE;
+    bool reportsFrames = false;
+};
+
+WindowManagerState windowManagerState(xcb_connection_t *connection, xcb_window_t root)
+{
+    WindowManagerState state;
+    state.runs = windowManagerRuns(connection, root);
+    if (!state.runs)
+        return state;
+    state.check = conventionsCheckWindow(connection, root);
+    state.reportsFrames =
+        state.check != XCB_WINDOW_NONE &&
+        windowManagerSupports(connection, root, internAtom(connection, "_NET_FRAME_EXTENTS"));
+    return state;
+}
+
+// The frame last measured on one of the program's windows, and under which
+// window manager: every window of the program has the same kind of frame.
+struct RememberedFrame
+{
+    xcb_window_t check = XCB_WINDOW_NONE;
+    QMargins margins;
+};
+std::optional<RememberedFrame> remembered;
+
+QMargins remember(const WindowManagerState &state, QMargins margins)
+{
+    remembered = RememberedFrame{state.check, margins};
+    return margins;
+}
+
+Reply<xcb_get_geometry_reply_t> geometryOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    return Reply<xcb_get_geometry_reply_t>(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+}
+
+std::optional<QRect> clientRect(xcb_connection_t *connection, xcb_window_t id)
+{
+    const auto geometry = geometryOf(connection, id);
+    if (!geometry)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// Without the conventions the frame is whatever window the window manager
+// has put the window into: the margins between the two, the frame window's
+// own border included.
+std::optional<QMargins> frameWindowMargins(xcb_connection_t *connection, xcb_window_t id,
+                                           xcb_window_t parent, xcb_window_t root)
+{
+    xcb_window_t frame = parent;
+    while (true) {
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root)
+            break;
+        frame = tree->parent;
+    }
+    const auto outer = geometryOf(connection, frame);
+    const auto client = clientRect(connection, id);
+    if (!outer || !client)
+        return std::nullopt;
+    const int border = outer->border_width;
+    const QRect frameRect(outer->x, outer->y, outer->width + 2 * border,
+                          outer->height + 2 * border);
+    return QMargins(client->left() - frameRect.left(), client->top() - frameRect.top(),
+                    frameRect.right() - client->right(), frameRect.bottom() - client->bottom());
+}
+
+bool isViewable(xcb_connection_t *connection, xcb_window_t id)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Window managers draw maximised, full-screen or shaded windows with other
+// frames, or none, than the normal ones that places are given for.
+bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
+{
+    const auto reply =
+        getProperty(connection, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 64);
+    if (!reply || reply->format != 32)
+        return true;
+    const xcb_atom_t special[] = {
+        internAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
+        internAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+        internAtom(connection, "_NET_WM_STATE_FULLSCREEN"),
+        internAtom(connection, "_NET_WM_STATE_SHADED"),
+        internAtom(connection, "_NET_WM_STATE_HIDDEN"),
+    };
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::none_of(atoms, atoms + count, [&](xcb_atom_t atom) {
+        return std::find(std::begin(special), std::end(special), atom) != std::end(special);
+    });
+}
+
+std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window_t id)
+{
+    const xcb_window_t root = rootOf(connection);
+    const WindowManagerState state = windowManagerState(connection, root);
+    if (!state.runs)
+        return QMargins();
+    if (!inNormalState(connection, id))
+        return std::nullopt;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
     if (!tree)
-        return {};
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!windowManagerSupports(connection, tree->root, request))
-        return {};
+        return std::nullopt;
+    if (state.reportsFrames) {
+        // The property can be left over from an earlier window manager until
+        // this one has taken the window over and written its own; a window
+        // manager that frames windows puts them into a frame first.
+        if (tree->parent == root && !isViewable(connection, id))
+            return std::nullopt;
+        const auto extents =
+            readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
+        if (extents)
+            return remember(state, *extents);
+        return tree->parent == root ? std::optional(remember(state, QMargins())) : std::nullopt;
+    }
+    if (tree->parent != root) {
+        const auto margins = frameWindowMargins(connection, id, tree->parent, root);
+        return margins ? std::optional(remember(state, *margins)) : std::nullopt;
+    }
+    // A window manager that does not reparent draws no frame of its own.
+    if (isViewable(connection, id))
+        return remember(state, QMargins());
+    return std::nullopt;
+}
 
+std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t id,
+                                    xcb_window_t root)
+{
+    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!windowManagerSupports(connection, root, request))
+        return std::nullopt;
+    // An answer left on the window by an earlier window manager would be
+    // taken for this one's.
+    xcb_delete_property(connection, id, extents);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
     message.type = request;
-    xcb_send_event(connection, 0, tree->root,
+    xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 
-    // A window manager answers within a few milliseconds; one that does not
-    // answer at all leaves the window without a known frame.
+    // A window manager that answers does so within a millisecond or two.
+    // Some list the request and never answer; the frame is then measured
+    // once the window is on screen, so waiting longer gains nothing.
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(500);
-    while (steady_clock::now() < deadline) {
+    const auto deadline = steady_clock::now() + milliseconds(5);
+    do {
         if (const auto answered = readExtents(connection, id, extents))
-            return *answered;
-        std::this_thread::sleep_for(microseconds(500));
-    }
-    return {};
+            return answered;
+        std::this_thread::sleep_for(microseconds(250));
+    } while (steady_clock::now() < deadline);
+    return std::nullopt;
 }
+
+qreal pixelRatio(QWidget &window)
+{
+    return window.windowHandle() ? window.windowHandle()->devicePixelRatio()
+                                 : window.devicePixelRatioF();
+}
+
+QMargins toDevice(const QMargins &margins, qreal ratio)
+{
+    return QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio),
+                    qRound(margins.right() * ratio), qRound(margins.bottom() * ratio));
+}
+
+class FrameWatcher : public QAbstractNativeEventFilter
+{
+public:
+    FrameWatcher(xcb_connection_t *connection, std::function<void(QWidget &)> changed)
+        : m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
+          m_changed(std::move(changed))
+    {}
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const xcb_window_t window = windowConcerned(static_cast<xcb_generic_event_t *>(message));
+        QWidget *widget = window ? QWidget::find(WId(window)) : nullptr;
+        // The toolkit handles the event itself first; the frame is looked at
+        // afterwards, with the toolkit's record up to date.
+        if (widget && widget->isWindow())
+            QMetaObject::invokeMethod(
+                widget, [this, widget] { m_changed(*widget); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    xcb_window_t windowConcerned(const xcb_generic_event_t *event) const
+    {
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t *>(event)->window;
+        case XCB_REPARENT_NOTIFY:
+            return reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            return notify->atom == m_frameExtents ? notify->window : xcb_window_t(XCB_WINDOW_NONE);
+        }
+        default:
+            return XCB_WINDOW_NONE;
+        }
+    }
+
+    xcb_atom_t m_frameExtents;
+    std::function<void(QWidget &)> m_changed;
+};
 
 } // namespace
 
-QRect outerGeometry(QWidget &window)
+std::optional<QMargins> currentFrame(QWidget &window)
+{
+    if (xcb_connection_t *connection = x11Connection())
+        return x11CurrentFrame(connection, xcb_window_t(window.winId()));
+    if (!window.windowHandle())
+        return std::nullopt;
+    return toDevice(window.windowHandle()->frameMargins(), pixelRatio(window));
+}
+
+std::optional<QMargins> expectedFrame(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
-        return window.frameGeometry();
     const auto id = xcb_window_t(window.winId());
-    const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!geometry)
-        return window.frameGeometry();
-    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
-    if (!origin)
-        return window.frameGeometry();
-    const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    const auto frame = readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
-    return frame ? client.marginsAdded(*frame) : client;
+    if (!connection)
+        return currentFrame(window);
+    const xcb_window_t root = rootOf(connection);
+    const WindowManagerState state = windowManagerState(connection, root);
+    if (!state.runs)
+        if (remembered && remembered->check == state.check)
+            return remembered->margins;
+    if (!state.reportsFrames)
+        return std::nullopt;
+    const auto answer = askForFrame(connection, id, root);
+    return answer ? std::optional(remember(state, *answer)) : std::nullopt;
+}
+
+std::optional<QRect> clientOnScreen(QWidget &window)
+{
+    if (xcb_connection_t *connection = x11Connection();
+        connection && window.testAttribute(Qt::WA_WState_Created))
+        return clientRect(connection, xcb_window_t(window.winId()));
+    const qreal ratio = pixelRatio(window);
+    const QRect logical = window.geometry();
+    return QRect(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
+                 QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
+void watchFrames(std::function<void(QWidget &)> changed)
+{
+    if (xcb_connection_t *connection = x11Connection())
+        qApp->installNativeEventFilter(new FrameWatcher(connection, std::move(changed)));
 }
 
 bool requestIconicStart(QWidget &window)
@@ -164,24 +418,6 @@ void sendRequests()
 {
     if (xcb_connection_t *connection = x11Connection())
         xcb_flush(connection);
-}
-
-QMargins frameExtents(QWidget &window)
-{
-    // Every window of the program has the same kind of frame, so the window
-    // manager is asked once.
-    static std::optional<QMargins> known;
-    window.winId();
-    if (known)
-        return *known;
-    QMargins margins;
-    if (QGuiApplication::platformName() == QLatin1StringView("xcb"))
-        margins = x11FrameExtents(window);
-    else if (window.windowHandle())
-        margins = window.windowHandle()->frameMargins();
-    if (!margins.isNull())
-        known = margins;
-    return margins;
 }
 
 } // namespace platform

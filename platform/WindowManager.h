@@ -3,20 +3,40 @@
 #include <QMargins>
 #include <QRect>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 namespace platform {
 
-// The width of the frame that the window manager draws around a top-level
-// window: left, top (caption bar included), right, bottom. Creates the
-// native window if needed, and asks the window manager before the window is
-// first mapped, so that the window never has to be resized on screen.
-QMargins frameExtents(QWidget &window);
+// Questions to the window manager about a top-level window. Frames and
+// places here are in device pixels, as the window server counts them; the
+// window's own record in logical pixels is kept by WindowBounds.
 
-// Where a window on screen is now, frame and caption bar included, as the
-// window server has it: after the user moves a window, the toolkit's own
-// record can lag behind.
-QRect outerGeometry(QWidget &window);
+// The frame, caption bar included, that the window manager puts round the
+// window now: none when no window manager runs, _NET_FRAME_EXTENTS under one
+// that keeps the window manager conventions, the frame window's geometry
+// under one that does not. Empty while the window manager has not framed the
+// window yet, and while the window is maximised, full-screen or shaded,
+// when its frame is not the normal one. Every answer is remembered for
+// expectedFrame().
+std::optional<QMargins> currentFrame(QWidget &window);
+
+// The frame a window about to be shown will get: the one last measured on
+// any window of the program under the same window manager, or else the
+// window manager's answer to a request, waited for a few milliseconds at
+// most. Empty when neither is known.
+std::optional<QMargins> expectedFrame(QWidget &window);
+
+// Where the window itself lies on screen now, as the window server has it:
+// after the user moves a window, the toolkit's own record can lag behind.
+std::optional<QRect> clientOnScreen(QWidget &window);
+
+// Calls back, later from the event loop, whenever the frame of a top-level
+// window of the program may have changed: when it is mapped, reparented or
+// given new frame extents, and when the window manager goes away.
+void watchFrames(std::function<void(QWidget &)> changed);
 
 // Asks the window manager to show a window that has not yet appeared as an
 // icon, without activating it. Returns false where that cannot be asked

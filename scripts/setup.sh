@@ -18,6 +18,8 @@ packages=(
     # testing at a real desktop; metacity as a second window manager, for
     # the notice box's frame
     xvfb openbox metacity xauth xdotool x11-utils x11-xserver-utils wmctrl python3
+    # window managers that frame windows in other ways
+    fluxbox twm
     desktop-file-utils
     # testing what a screen reader sees, through the accessibility bus
     python3-pyatspi at-spi2-core dbus

@@ -243,16 +243,64 @@ def client_geometry(wid):
     return tuple(values)
 
 
+def _tree(wid):
+    """(root, parent) of a window, or None when it does not exist."""
+    out = tool("xwininfo", "-children", "-id", wid, check=False)
+    root = re.search(r"Root window id: (0x[0-9a-f]+)", out)
+    parent = re.search(r"Parent window id: (0x[0-9a-f]+)", out)
+    return (int(root.group(1), 16), int(parent.group(1), 16)) if root and parent else None
+
+
+def frame_window(wid):
+    """The window that the window manager has put the window into, the one
+    right below the root; None when the window sits on the root itself."""
+    tree = _tree(wid)
+    if tree is None or tree[1] == tree[0]:
+        return None
+    frame = tree[1]
+    while True:
+        tree = _tree(frame)
+        if tree is None:
+            return None
+        if tree[1] == tree[0]:
+            return frame
+        frame = tree[1]
+
+
+def _border_width(wid):
+    match = re.search(r"^\s*Border width:\s+(\d+)", tool("xwininfo", "-id", wid, check=False),
+                      re.M)
+    return int(match.group(1)) if match else 0
+
+
 def outer_geometry(wid):
     """(x, y, width, height) of the window with its frame and caption bar,
-    which is how the program states the bounds of its windows."""
-    client = client_geometry(wid)
-    extents = frame_extents(wid)
-    if client is None or extents is None:
+    which is how the program states the bounds of its windows: the frame
+    extents that a window manager following the conventions publishes, the
+    frame window's geometry under one that does not, and the window alone
+    where nothing frames it (no window manager). None while the window is
+    not on screen or not framed yet."""
+    if not is_viewable(wid):
         return None
-    x, y, w, h = client
-    left, right, top, bottom = extents
-    return x - left, y - top, w + left + right, h + top + bottom
+    client = client_geometry(wid)
+    frame = frame_window(wid)
+    if client is None:
+        return None
+    if frame is None:
+        return client
+    extents = frame_extents(wid)
+    if extents is not None:
+        x, y, w, h = client
+        left, right, top, bottom = extents
+        return x - left, y - top, w + left + right, h + top + bottom
+    outer = client_geometry(frame)
+    if outer is None:
+        return None
+    # xwininfo places a window by the outer corner of its border, and sizes
+    # it without the border.
+    border = _border_width(frame)
+    x, y, w, h = outer
+    return x, y, w + 2 * border, h + 2 * border
 
 
 def screen_size():
@@ -330,6 +378,60 @@ def move_frame(wid, x, y):
 
 def unmaximize(wid):
     tool("wmctrl", "-i", "-r", hexid(wid), "-b", "remove,maximized_vert,maximized_horz")
+
+
+def maximize(wid):
+    tool("wmctrl", "-i", "-r", hexid(wid), "-b", "add,maximized_vert,maximized_horz")
+
+
+# --- the window manager ----------------------------------------------------
+
+
+def window_manager_runs():
+    """True while some client redirects the root window's structure
+    requests, which is what makes it the window manager."""
+    return "SubstructureRedirect" in tool("xwininfo", "-root", "-events", check=False)
+
+
+class WindowManagers:
+    """Replaces the desktop's window manager with others during a test:
+    ends the running one as a crash would, by having the server drop its
+    connection, and starts the next one. Use it in a with statement, so that
+    the window managers it starts end with the test."""
+
+    def __init__(self):
+        self._home = tempfile.TemporaryDirectory(prefix="enrolment-e2e-wm-")
+        self._started = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        self._home.cleanup()
+        return False
+
+    def kill(self):
+        """Ends the running window manager; returns once none runs."""
+        if self._started is not None and self._started.poll() is None:
+            self._started.kill()
+            self._started.wait()
+        else:
+            match = re.search(r"window id # (0x[0-9a-f]+)",
+                              tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False))
+            if match:
+                tool("xkill", "-id", match.group(1), check=False)
+        self._started = None
+        return wait_until(lambda: not window_manager_runs())
+
+    def start(self, *command):
+        """Starts a window manager with a private home for its settings;
+        returns once it has taken the screen over."""
+        self.kill()
+        env = dict(os.environ, HOME=self._home.name)
+        self._started = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return wait_until(window_manager_runs)
 
 
 # --- the clipboard ---------------------------------------------------------
@@ -436,12 +538,12 @@ class Program:
     """One run of the program under test. Use it in a with statement, so
     that it never outlives the walk that started it."""
 
-    def __init__(self, binary, *args):
+    def __init__(self, binary, *args, env=None):
         # A private runtime directory keeps Qt from warning that there is
         # none; it goes away with the run.
         self._runtime = tempfile.TemporaryDirectory(prefix="enrolment-e2e-")
         os.chmod(self._runtime.name, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=self._runtime.name)
+        env = dict(os.environ, **(env or {}), XDG_RUNTIME_DIR=self._runtime.name)
         self.process = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL)
         self.pid = self.process.pid
 

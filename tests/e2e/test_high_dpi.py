@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""At 144 dpi (run under xsession.sh --dpi 144) the windows keep their
-stored outer place and size in screen pixels, and the hand-over works as at
-96 dpi; what grows is their contents, which the window tests measure."""
+"""At a high resolution (run under xsession.sh --dpi N, and given the same
+--dpi N; 144 unless told) the windows keep their stored outer place and size
+in screen pixels, and the hand-over works as at 96 dpi; what grows is their
+contents, which the window tests measure."""
 
 import os
 import sys
@@ -24,10 +25,10 @@ from desktop import (  # noqa: E402
 )
 
 
-def stored_bounds_at_144_dpi(report, binary):
+def stored_bounds_at_high_dpi(report, binary):
     """Every window at its stored outer bounds"""
     resources = tool("xprop", "-root", "RESOURCE_MANAGER")
-    report.require("the desktop runs at 144 dpi", "Xft.dpi:\\t144" in resources, resources)
+    report.require(f"the desktop runs at {DPI} dpi", f"Xft.dpi:\\t{DPI}" in resources, resources)
     with Program(binary) as program:
         expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
         key("Return")
@@ -39,4 +40,9 @@ def stored_bounds_at_144_dpi(report, binary):
 
 
 if __name__ == "__main__":
-    sys.exit(main("e2e high dpi", [stored_bounds_at_144_dpi]))
+    DPI = 144
+    if "--dpi" in sys.argv:
+        at = sys.argv.index("--dpi")
+        DPI = int(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    sys.exit(main(f"e2e high dpi {DPI}", [stored_bounds_at_high_dpi]))

@@ -1,0 +1,123 @@
+#include "WindowBounds.h"
+
+#include "WindowManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Logical pixels are device pixels divided by the screen's scale factor,
+// counted from the screen's top-left corner, which both share.
+QRectF deviceArea(const QScreen &screen)
+{
+    const QRect logical = screen.geometry();
+    return QRectF(logical.topLeft(), QSizeF(logical.size()) * screen.devicePixelRatio());
+}
+
+const QScreen *screenOfDevicePoint(QPointF point)
+{
+    const auto screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        if (deviceArea(*screen).contains(point))
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+const QScreen *screenOfLogicalPoint(QPointF point)
+{
+    const QScreen *screen = QGuiApplication::screenAt(point.toPoint());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QRectF toLogical(const QRect &device)
+{
+    const QScreen *screen = screenOfDevicePoint(QRectF(device).center());
+    if (!screen)
+        return device;
+    const qreal ratio = screen->devicePixelRatio();
+    const QPointF origin = screen->geometry().topLeft();
+    return QRectF(origin + (QPointF(device.topLeft()) - origin) / ratio,
+                  QSizeF(device.size()) / ratio);
+}
+
+QRect toDevice(const QRectF &logical)
+{
+    const QScreen *screen = screenOfLogicalPoint(logical.center());
+    if (!screen)
+        return logical.toRect();
+    const qreal ratio = screen->devicePixelRatio();
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF topLeft = origin + (logical.topLeft() - origin) * ratio;
+    return QRect(QPoint(qRound(topLeft.x()), qRound(topLeft.y())),
+                 QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
+} // namespace
+
+void WindowBounds::place(const QRectF &outer)
+{
+    m_outer = outer;
+    m_frame = expectedFrame(m_window).value_or(QMargins());
+    m_frameMeasured = false;
+    apply();
+}
+
+void WindowBounds::apply()
+{
+    const QRectF client = toLogical(toDevice(m_outer).marginsRemoved(m_frame));
+    m_window.setGeometry(qRound(client.x()), qRound(client.y()),
+                         std::max(1, int(std::lround(client.width()))),
+                         std::max(1, int(std::lround(client.height()))));
+}
+
+QRectF WindowBounds::onScreen() const
+{
+    const auto client = clientOnScreen(m_window);
+    if (!client)
+        return m_outer;
+    return toLogical(client->marginsAdded(currentFrame(m_window).value_or(m_frame)));
+}
+
+void WindowBounds::takeFromScreen()
+{
+    if (!m_window.isVisible() || (m_window.windowState() & Qt::WindowMinimized))
+        return;
+    if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // The toolkit keeps the place the window had before; the frame is the
+        // one measured in that state.
+        const QRect normal = m_window.normalGeometry();
+        if (normal.isValid())
+            m_outer = toLogical(toDevice(QRectF(normal)).marginsAdded(m_frame));
+        return;
+    }
+    m_outer = onScreen();
+}
+
+void WindowBounds::frameChanged()
+{
+    if (!m_window.isVisible() || m_window.windowState() != Qt::WindowNoState)
+        return;
+    const auto frame = currentFrame(m_window);
+    if (!frame || (m_frameMeasured && *frame == m_frame))
+        return;
+    // The outer rectangle stays the one the window was shown at: while a
+    // window manager takes the window over, or lets it go, the window's
+    // place on screen passes through states that mean nothing, such as the
+    // corner of a frame not yet placed. Where the user moved it is learnt
+    // when the window is hidden.
+    const bool moved = *frame != m_frame;
+    m_frame = *frame;
+    m_frameMeasured = true;
+    if (moved)
+        apply();
+}
+
+} // namespace platform

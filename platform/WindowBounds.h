@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMargins>
+#include <QRectF>
+
+class QWidget;
+
+namespace platform {
+
+// Owns where a top-level window is: its outer rectangle, frame and caption
+// bar included, in logical pixels of the screen it is on. The window itself
+// is what lies inside the frame that the window manager draws, which is
+// known only roughly until the window is on screen; when it turns out to be
+// another, the window is put right at once, keeping its outer rectangle.
+class WindowBounds
+{
+public:
+    explicit WindowBounds(QWidget &window) : m_window(window) {}
+
+    const QRectF &outer() const { return m_outer; }
+    // Places the window, which is not on screen, at this outer rectangle.
+    void place(const QRectF &outer);
+    // Learns where the user has moved or resized the window since it was
+    // placed. While the window is maximised, that is where un-maximising it
+    // puts it back.
+    void takeFromScreen();
+    // The outer rectangle as the window server shows it now.
+    QRectF onScreen() const;
+    // The window manager may have framed the window anew, or stopped
+    // framing it.
+    void frameChanged();
+
+private:
+    void apply();
+
+    QWidget &m_window;
+    QRectF m_outer;
+    // The frame, in device pixels, that the window was placed for, and
+    // whether it was measured on this window rather than expected.
+    QMargins m_frame;
+    bool m_frameMeasured = false;
+};
+
+} // namespace platform
