@@ -20,6 +20,7 @@ from desktop import (  # noqa: E402
     Program,
     captions,
     expect_sole_window,
+    is_active,
     key,
     main,
     maximize,
@@ -50,6 +51,17 @@ ROUND_TRIP = [
     (["Return"], MAIN_MENU, MAIN_MENU_BOUNDS),
     (["Tab"], None, None),
 ]
+
+
+def one_active_window(program):
+    """Waits until one window of the program is on screen and active, so
+    that the next keys reach it; returns it."""
+
+    def settled():
+        on_screen = program.viewable()
+        return on_screen[0] if len(on_screen) == 1 and is_active(on_screen[0]) else None
+
+    return wait_until(settled)
 
 
 def scaled(bounds, factor):
@@ -86,7 +98,7 @@ def scale_factors(report, binary):
             seen = {MAIN_MENU: [outer_when_settled(wid)]}
             for trip in range(3):
                 for keys, title, _ in ROUND_TRIP:
-                    wait_until(lambda: len(program.viewable()) == 1)
+                    one_active_window(program)
                     key(*keys)
                     if title is not None:
                         shown = program.window(title)
@@ -127,7 +139,7 @@ def maximised_hidden_and_shown(report, binary):
                            wait_until(lambda: MAXIMISED <= net_wm_state(wid)), net_wm_state(wid))
             key(*leave)
             report.require(f"'{title}': hidden by the hand-over",
-                           wait_until(lambda: wid not in program.viewable()))
+                           one_active_window(program) not in (None, wid))
             key(*back)
             report.require(f"'{title}': shown again", program.window(title) == wid)
             report.check(f"'{title}': comes back maximised",
@@ -137,8 +149,9 @@ def maximised_hidden_and_shown(report, binary):
                          wait_for(lambda: outer_geometry(wid), moved), moved)
             if home:
                 key(*home)
+                back_home = one_active_window(program)
                 report.require(f"'{title}': back to the main menu",
-                               wait_until(lambda: captions(program.viewable()) == [MAIN_MENU]))
+                               back_home and captions([back_home]) == [MAIN_MENU])
 
 
 if __name__ == "__main__":
