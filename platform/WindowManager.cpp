@@ -230,16 +230,14 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
     if (!tree)
         return std::nullopt;
     if (state.reportsFrames) {
-        // The property can be left over from an earlier window manager until
-        // this one has taken the window over and written its own; a window
-        // manager that frames windows puts them into a frame first.
-        if (tree->parent == root && !isViewable(connection, id))
+        // Until the window manager has put the window into its frame, the
+        // property can be one left over from an earlier window manager, or
+        // from an earlier time the window was shown.
+        if (tree->parent == root)
             return std::nullopt;
         const auto extents =
             readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
-        if (extents)
-            return remember(state, *extents);
-        return tree->parent == root ? std::optional(remember(state, QMargins())) : std::nullopt;
+        return extents ? std::optional(remember(state, *extents)) : std::nullopt;
     }
     if (tree->parent != root) {
         const auto margins = frameWindowMargins(connection, id, tree->parent, root);
