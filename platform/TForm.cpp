@@ -214,7 +214,9 @@ void TForm::place(const QRectF &outer)
 QRectF TForm::onMonitorOfLastActiveForm(const QRectF &outer)
 {
     TForm *last = Application ? Application->lastActiveForm() : nullptr;
-    if (!last || last == this)
+    // With one monitor nothing moves, and the window server need not be
+    // asked where the last window is: a change of window waits for nothing.
+    if (!last || last == this || QGuiApplication::screens().size() < 2)
         return outer;
     const QScreen *target =
         QGuiApplication::screenAt(last->m_bounds->onScreen().center().toPoint());
