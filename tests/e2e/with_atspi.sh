@@ -10,7 +10,7 @@
 # becomes ours. If the buses cannot be brought up we exit with 125, for a
 # usage error with 2, and when interrupted with 128 + the signal number.
 #
-# ATSPI_TIMEOUT (seconds, default 10) bounds each start-up wait.
+# ATSPI_TIMEOUT (seconds, default 30) bounds each start-up wait.
 #
 # This does what dbus-run-session does, and the accessibility bus on top,
 # but also stops the session bus and everything on it when it is itself
@@ -22,7 +22,7 @@ set -euo pipefail
 readonly prog=${0##*/}
 readonly setup_failure=125
 readonly launcher=/usr/libexec/at-spi-bus-launcher
-timeout_s=${ATSPI_TIMEOUT:-10}
+timeout_s=${ATSPI_TIMEOUT:-30}
 
 die() {
     echo "$prog: $*" >&2

@@ -29,13 +29,13 @@
 # If the desktop itself cannot be brought up we exit with 125, for a usage
 # error with 2, and when interrupted with 128 + the signal number.
 #
-# XSESSION_TIMEOUT (seconds, default 10) bounds each start-up wait.
+# XSESSION_TIMEOUT (seconds, default 30) bounds each start-up wait.
 
 set -euo pipefail
 
 readonly prog=${0##*/}
 readonly setup_failure=125
-timeout_s=${XSESSION_TIMEOUT:-10}
+timeout_s=${XSESSION_TIMEOUT:-30}
 
 usage() {
     echo "usage: $prog [--wm NAME] [--dpi N] [--xinerama] -- COMMAND [ARGS...]" >&2
