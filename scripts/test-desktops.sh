@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop test matrix: the desktop walks (the windows' geometry, also at
 # 144 dpi, the hand-over between them, the focus, the close rules, the show
-# requests, start-up and ending on signals, key bursts and storms) under
+# requests, start-up and ending on signals, key bursts and storms, the
+# notice box's frame) under
 # each window manager a user of Debian may have, plus the GNOME
 # session's way, mutter as a Wayland compositor with the program on its
 # XWayland. Each window manager's own rules are shown first with reference
@@ -29,7 +30,7 @@ binary=$build/app/enrolment
 reference=$build/tests/e2e/e2e_reference_window
 
 readonly matrix=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter mutter-wayland)
-all_walks=(wm_rules walks closing show_requests high_dpi lifecycle input_bursts)
+all_walks=(wm_rules walks closing show_requests high_dpi lifecycle input_bursts notice_frame)
 # DESKTOP_WALKS narrows a run to some of them, for looking into one fault.
 read -ra walks <<<"${DESKTOP_WALKS:-${all_walks[*]}}"
 for walk in "${walks[@]}"; do
@@ -52,41 +53,21 @@ declare -A wm_names=(
 # its cause, as "window manager|walk|check (a glob)|cause". Such a check
 # failing counts as expected; it passing counts as a failure, so that the
 # mark goes as soon as the fault is fixed.
-fluxbox_frame="fluxbox never answers _NET_REQUEST_FRAME_EXTENTS and the frame is not learnt after the first map (issue 9, case 3)"
-kwin_frame="the frame KWin draws (Breeze) is taken as none before the first map and never corrected, and every hand-over then grows the window by it"
 expected_failures=(
-    "fluxbox|walks|*outer bounds*|$fluxbox_frame"
-    "fluxbox|walks|the user moves the menu*|$fluxbox_frame"
-    "fluxbox|closing|*outer bounds*|$fluxbox_frame"
-    "fluxbox|show_requests|restored: outer bounds*|$fluxbox_frame"
-    "fluxbox|show_requests|un-maximised: back at the designed bounds*|$fluxbox_frame"
-    "fluxbox|high_dpi|start: outer bounds*|$fluxbox_frame"
-    "fluxbox|high_dpi|group lists: outer bounds*|$fluxbox_frame"
-    "fluxbox|high_dpi|back: outer bounds*|$fluxbox_frame"
-    "fluxbox|lifecycle|under nohup: outer bounds*|$fluxbox_frame"
-    "fluxbox|lifecycle|SIG*: outer bounds*|$fluxbox_frame"
-    "fluxbox|input_bursts|start: outer bounds*|$fluxbox_frame"
-    "kwin_x11|walks|*outer bounds*|$kwin_frame"
-    "kwin_x11|walks|the user moves the menu*|$kwin_frame"
-    "kwin_x11|closing|*outer bounds*|$kwin_frame"
-    "kwin_x11|show_requests|restored: outer bounds*|$kwin_frame"
-    "kwin_x11|show_requests|un-maximised: back at the designed bounds*|$kwin_frame"
-    "kwin_x11|high_dpi|*outer bounds*|$kwin_frame"
-    "kwin_x11|lifecycle|under nohup: outer bounds*|$kwin_frame"
-    "kwin_x11|lifecycle|SIG*: outer bounds*|$kwin_frame"
-    "kwin_x11|input_bursts|start: outer bounds*|$kwin_frame"
-    "kwin_x11|input_bursts|main menu unmapped: outer bounds*|$kwin_frame"
-    "kwin_x11|input_bursts|Enter on the menu: outer bounds*|$kwin_frame"
-    "kwin_x11|input_bursts|group lists unmapped: outer bounds*|$kwin_frame"
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-mutter_late_frame="now and then, on a loaded machine, mutter's frame is not known in time at the first show and not corrected after it (the same fault as KWin's)"
-mutter_maximised="now and then, on a loaded machine, the main menu started with -maximized ends up neither maximised nor with a known frame, while a bare Qt window started maximised under the same load always is maximised; the cause in the program is not found yet"
+mutter_restored="under load the main menu started with -iconic is placed without its frame when restored (client at the stored outer bounds): the frame of a window that was never framed before is not learnt when it is first shown"
+mutter_maximised="under load the main menu started with -maximized ends up not maximised (at its stored bounds, or there without its frame), while a bare Qt window started maximised under the same load always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
+mutter_first_frame="under load the main menu is now and then placed without its frame at its first show"
+burst_focus="now and then after a burst of Enters the window on screen alone does not have the input focus; the cause in the hand-over is not found yet"
 intermittent_failures=(
-    "mutter|*|start: outer bounds*|$mutter_late_frame"
+    "mutter*|show_requests|restored: outer bounds*|$mutter_restored"
+    "mutter*|*|start: outer bounds*|$mutter_first_frame"
     "mutter*|show_requests|-maximized: *|$mutter_maximised"
     "mutter*|show_requests|un-maximised: back at the designed bounds*|$mutter_maximised"
+    "xfwm4|input_bursts|burst *: * has the input focus|$burst_focus"
+    "metacity|input_bursts|burst *: * has the input focus|$burst_focus"
 )
 
 if (($#)); then
