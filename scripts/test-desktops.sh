@@ -53,16 +53,19 @@ declare -A wm_names=(
 # its cause, as "window manager|walk|check (a glob)|cause". Such a check
 # failing counts as expected; it passing counts as a failure, so that the
 # mark goes as soon as the fault is fixed.
+kwin_maximised="a window first framed maximised: its frame is not learnt for the normal size, so un-maximised it is placed without it (client at the stored outer bounds)"
 expected_failures=(
+    "kwin_x11|show_requests|un-maximised: back at the designed bounds*|$kwin_maximised"
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-mutter_restored="under load the main menu started with -iconic is placed without its frame when restored (client at the stored outer bounds): the frame of a window that was never framed before is not learnt when it is first shown"
+mutter_restored="(mutter under load, fluxbox now and then) the main menu started with -iconic is placed without its frame when restored (client at the stored outer bounds): the frame of a window that was never framed before is not learnt when it is first shown"
 mutter_maximised="under load the main menu started with -maximized ends up not maximised (at its stored bounds, or there without its frame), while a bare Qt window started maximised under the same load always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
 mutter_first_frame="under load the main menu is now and then placed without its frame at its first show"
 burst_focus="now and then after a burst of Enters the window on screen alone does not have the input focus; the cause in the hand-over is not found yet"
 intermittent_failures=(
     "mutter*|show_requests|restored: outer bounds*|$mutter_restored"
+    "fluxbox|show_requests|restored: outer bounds*|$mutter_restored"
     "mutter*|*|start: outer bounds*|$mutter_first_frame"
     "mutter*|show_requests|-maximized: *|$mutter_maximised"
     "mutter*|show_requests|un-maximised: back at the designed bounds*|$mutter_maximised"

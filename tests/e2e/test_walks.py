@@ -9,6 +9,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import wm_rules  # noqa: E402
 from desktop import (  # noqa: E402
     GROUP_HEADS,
     GROUP_HEADS_BOUNDS,
@@ -157,8 +158,16 @@ def moved_menu_stays(report, binary):
         menu = expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
         moved = (100, 150) + MAIN_MENU_BOUNDS[2:]
         move_frame(menu, *moved[:2])
-        report.equal("the user moves the menu",
-                     wait_for(lambda: outer_geometry(menu), moved), moved)
+        if wm_rules.applies(wm_rules.MOVE_CHANGES_SIZE):
+            # The window manager gives the window a size of its own choosing
+            # as it moves it; that is where and how the user left it.
+            place = wait_for(lambda: (outer_geometry(menu) or ())[:2], moved[:2])
+            report.equal("the user moves the menu (the window manager resizes it too)",
+                         place, moved[:2])
+            moved = outer_geometry(menu)
+        else:
+            report.equal("the user moves the menu",
+                         wait_for(lambda: outer_geometry(menu), moved), moved)
         key("Return")
         expect_sole_window(report, program, GROUP_LISTS, GROUP_LISTS_BOUNDS,
                            "Enter on the moved menu")

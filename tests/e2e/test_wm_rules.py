@@ -21,6 +21,7 @@ from desktop import (  # noqa: E402
     frame_extents,
     is_viewable,
     minimised,
+    move_frame,
     net_wm_state,
     outer_geometry,
     tool,
@@ -124,6 +125,25 @@ def maximised_start(report, reference):
                      size)
 
 
+def moving(report, reference):
+    """A bare Qt window moved by a request, as wmctrl sends it"""
+    with bare_qt_window(reference, "normal") as program:
+        wid = managed_window(report, program, "Qt window")
+        report.require("it is on screen", wait_until(lambda: is_viewable(wid)))
+        size = client_geometry(wid)[2:]
+        report.equal("it has the size it asked for", size, REFERENCE_BOUNDS[2:])
+        move_frame(wid, 100, 150)
+        report.equal("moved, its frame is where it was asked to go",
+                     wait_for(lambda: (outer_geometry(wid) or ())[:2], (100, 150)), (100, 150))
+        changes = wm_rules.applies(wm_rules.MOVE_CHANGES_SIZE)
+        if changes:
+            grown = wait_until(lambda: client_geometry(wid)[2:] != size)
+            report.check(f"moved, its size changed ({wm_rules.MOVE_CHANGES_SIZE})", grown,
+                         f"size {client_geometry(wid)[2:]}")
+        else:
+            report.equal("moved, it kept its size", client_geometry(wid)[2:], size)
+
+
 def main():
     parser = argparse.ArgumentParser(description="window manager rules, shown with references")
     parser.add_argument("--reference", required=True, help="the bare Qt window program")
@@ -133,7 +153,7 @@ def main():
         return 2
     reference = os.path.abspath(options.reference)
     walks = []
-    for walk in (iconic_start, minimising, maximised_start):
+    for walk in (iconic_start, minimising, maximised_start, moving):
         def bound(report, walk=walk):
             walk(report, reference)
 

@@ -32,11 +32,16 @@ MAXIMISED_BORDERS_BEYOND = "a maximised window's borders lie beyond the work are
 # un-maximising it leaves it where and as large as it was.
 NO_SIZE_BEFORE_MAXIMISED_START = "a window started maximised stays as large when un-maximised"
 
+# A request to move a window (_NET_MOVERESIZE_WINDOW with its place only,
+# what wmctrl -e x,y,-1,-1 sends) changes its size as well.
+MOVE_CHANGES_SIZE = "a request to move a window changes its size too"
+
 RULES = {
     ICONIC_HINT_IGNORED: {"mutter", "mutter-wayland"},
     MINIMISED_STAY_MAPPED: {"mutter", "mutter-wayland"},
     MAXIMISED_BORDERS_BEYOND: {"icewm"},
     NO_SIZE_BEFORE_MAXIMISED_START: {"icewm"},
+    MOVE_CHANGES_SIZE: {"fluxbox"},
 }
 
 
