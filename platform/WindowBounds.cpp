@@ -103,7 +103,10 @@ void WindowBounds::takeFromScreen()
 
 void WindowBounds::frameChanged()
 {
-    if (!m_window.isVisible() || m_window.windowState() != Qt::WindowNoState)
+    // The toolkit learns of a change of state from the same news, perhaps
+    // later; currentFrame() asks the window server whether the window is in
+    // its normal state.
+    if (!m_window.isVisible())
         return;
     const auto frame = currentFrame(m_window);
     if (!frame || (m_frameMeasured && *frame == m_frame))

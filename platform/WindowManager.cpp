@@ -208,7 +208,6 @@ bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
         internAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
         internAtom(connection, "_NET_WM_STATE_FULLSCREEN"),
         internAtom(connection, "_NET_WM_STATE_SHADED"),
-        internAtom(connection, "_NET_WM_STATE_HIDDEN"),
     };
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -223,7 +222,9 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
     const WindowManagerState state = windowManagerState(connection, root);
     if (!state.runs)
         return QMargins();
-    if (!inNormalState(connection, id))
+    // A minimised window is not on screen, and whether the window manager
+    // has its frame ready for it yet varies.
+    if (!inNormalState(connection, id) || !isViewable(connection, id))
         return std::nullopt;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
@@ -244,9 +245,7 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         return margins ? std::optional(remember(state, *margins)) : std::nullopt;
     }
     // A window manager that does not reparent draws no frame of its own.
-    if (isViewable(connection, id))
-        return remember(state, QMargins());
-    return std::nullopt;
+    return remember(state, QMargins());
 }
 
 std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t id,
@@ -299,7 +298,7 @@ class FrameWatcher : public QAbstractNativeEventFilter
 public:
     FrameWatcher(xcb_connection_t *connection, std::function<void(QWidget &)> changed)
         : m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
-          m_changed(std::move(changed))
+          m_state(internAtom(connection, "_NET_WM_STATE")), m_changed(std::move(changed))
     {}
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -326,7 +325,10 @@ private:
             return reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window;
         case XCB_PROPERTY_NOTIFY: {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            return notify->atom == m_frameExtents ? notify->window : xcb_window_t(XCB_WINDOW_NONE);
+            // A window back from maximised or minimised has its normal frame
+            // again, which may never have been measured.
+            const bool concerns = notify->atom == m_frameExtents || notify->atom == m_state;
+            return concerns ? notify->window : xcb_window_t(XCB_WINDOW_NONE);
         }
         default:
             return XCB_WINDOW_NONE;
@@ -334,6 +336,7 @@ private:
     }
 
     xcb_atom_t m_frameExtents;
+    xcb_atom_t m_state;
     std::function<void(QWidget &)> m_changed;
 };
 
