@@ -1,6 +1,8 @@
 #include "TMemo.h"
 
 #include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -9,6 +11,9 @@ namespace {
 
 // The space between the border and the text at either side.
 constexpr int HorizontalPadding = 2;
+
+// Paragraphs longer than this keep their whole layout between changes.
+constexpr int LongestParagraphLaidOutAgain = 8192;
 
 } // namespace
 
@@ -28,6 +33,23 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setBorderLine(1);
+    connect(document(), &QTextDocument::contentsChange, this, &TMemo::keepLongLayouts);
+}
+
+// After laying a paragraph out, Qt's text layout throws away what it worked
+// out on the way (the shaped glyphs, the character attributes) unless told
+// to keep it, and the caret's place and drawing after each key then work
+// it out again for the whole paragraph: for a paragraph of a million
+// characters that is a third of what a key costs. The layouts of long
+// paragraphs are kept instead, which costs memory in proportion to their
+// length but changes nothing in what is laid out or drawn.
+void TMemo::keepLongLayouts(int from, int, int added)
+{
+    for (QTextBlock block = document()->findBlock(from);
+         block.isValid() && block.position() <= from + added; block = block.next()) {
+        if (block.length() > LongestParagraphLaidOutAgain)
+            block.layout()->setCacheEnabled(true);
+    }
 }
 
 void TMemo::setBorderLine(int pixels)

@@ -30,6 +30,7 @@ protected:
 
 private:
     void fitTextAreaToLines();
+    void keepLongLayouts(int from, int removed, int added);
 
     SunkenBorder m_border;
 };

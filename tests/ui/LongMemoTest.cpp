@@ -1,0 +1,225 @@
+// The memo keeps the whole layout of a long paragraph between keys. Keys
+// given to it and to Qt's own plain text field of the same text width must
+// leave the same text, caret and wrapped lines, and what the memo draws
+// after a run of edits must be what it draws once the text is laid out afresh.
+
+#include "TMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include <vector>
+
+namespace {
+
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text = {};
+};
+
+using Keys = std::vector<Key>;
+
+Keys typed(const QString &text)
+{
+    Keys keys;
+    for (const QChar c : text)
+        keys.push_back({Qt::Key_unknown, Qt::NoModifier, QString(c)});
+    return keys;
+}
+
+Keys operator+(Keys a, const Keys &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Keys times(int n, Key key)
+{
+    return Keys(std::size_t(n), key);
+}
+
+const Key Undo{Qt::Key_Z, Qt::ControlModifier};
+const Key Redo{Qt::Key_Y, Qt::ControlModifier};
+const Key Enter{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+const Key Backspace{Qt::Key_Backspace};
+const Key Delete{Qt::Key_Delete};
+const Key Up{Qt::Key_Up};
+const Key Down{Qt::Key_Down};
+const Key End{Qt::Key_End};
+const Key SelectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier};
+const Key Copy{Qt::Key_C, Qt::ControlModifier};
+const Key Paste{Qt::Key_V, Qt::ControlModifier};
+
+QString paragraph(int length)
+{
+    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+struct Case
+{
+    const char *name;
+    QString text;
+    int caret;
+    Keys keys;
+};
+
+const QString Long = paragraph(20'000);
+// Just short of the length from which a paragraph's layout is kept.
+const QString Short = paragraph(8'190);
+
+const std::vector<Case> Cases{
+    {"TypingAndErasingInTheMiddle", Long, 10'003,
+     typed(QStringLiteral("новые слова ")) + times(5, Backspace) + times(3, Delete)},
+    {"TypingAtTheEnd", Long, 20'000, typed(QStringLiteral(" конец")) + times(2, Backspace)},
+    {"EnterSplitsTheParagraph", Long, 10'000,
+     Keys{Enter} + typed(QStringLiteral("абв")) + Keys{Up}},
+    {"UndoAndRedoAcrossEnter", Long, 15'000,
+     typed(QStringLiteral("ab")) + Keys{Enter, Undo, Undo, Redo, Down}},
+    {"AParagraphGrowsPastTheLength", Short, 8'190, typed(QStringLiteral("слово слово"))},
+    {"PastingAWordMakesItLong", Short, 4'000,
+     Keys{SelectWordLeft, Copy, End} + times(4, Paste) + Keys{Undo}},
+    {"VisualLinesUpAndDown", Long, 12'345, Keys{Up, Up, Down} + typed(QStringLiteral("x"))},
+};
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+void press(QWidget *field, const Key &key)
+{
+    if (key.text.isEmpty())
+        QTest::keyClick(field, key.key, key.modifiers);
+    else
+        QTest::sendKeyEvent(QTest::Click, field, key.key, key.text, key.modifiers);
+}
+
+void placeCaret(QPlainTextEdit &field, int position)
+{
+    QTextCursor cursor = field.textCursor();
+    cursor.setPosition(position);
+    field.setTextCursor(cursor);
+}
+
+// The wrapped line the caret is on, as a stretch of the document.
+std::pair<int, int> caretLine(const QPlainTextEdit &field)
+{
+    const QTextCursor cursor = field.textCursor();
+    const QTextBlock block = cursor.block();
+    // Qt lays a paragraph out when its place is first asked for.
+    field.document()->documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return {-1, -1};
+    return {block.position() + line.textStart(), line.textLength()};
+}
+
+// What the field draws with the focus in it, its caret included.
+QImage look(QWidget &field)
+{
+    field.setFocus(Qt::OtherFocusReason);
+    return field.grab().toImage();
+}
+
+} // namespace
+
+class LongMemoTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        window.resize(300, 160);
+        memo.setParent(&window);
+        qt.setParent(&window);
+        memo.setGeometry(8, 8, 257, 25);
+        // Qt's field wraps at the same width as the memo's text area.
+        qt.setFrameShape(QFrame::NoFrame);
+        qt.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qt.document()->setDocumentMargin(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        qt.setGeometry(8, 72, memo.viewport()->width(), 80);
+        ASSERT_EQ(qt.viewport()->width(), memo.viewport()->width());
+        memo.setPlainText(GetParam().text);
+        qt.setPlainText(GetParam().text);
+        placeCaret(memo, GetParam().caret);
+        placeCaret(qt, GetParam().caret);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void expectSameAsQt(const std::string &when)
+    {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(memo.toPlainText() == qt.toPlainText());
+        ASSERT_EQ(memo.textCursor().position(), qt.textCursor().position());
+        ASSERT_EQ(memo.textCursor().anchor(), qt.textCursor().anchor());
+        ASSERT_EQ(caretLine(memo), caretLine(qt));
+        ASSERT_EQ(memo.cursorRect().x(), qt.cursorRect().x());
+    }
+
+    // Laying the whole text out again from nothing must change nothing that
+    // shows: what was kept from earlier layouts was not out of date.
+    void expectDrawnAsAfresh()
+    {
+        const QImage before = look(memo);
+        const auto line = caretLine(memo);
+        memo.document()->markContentsDirty(0, memo.document()->characterCount());
+        EXPECT_TRUE(look(memo) == before);
+        EXPECT_EQ(caretLine(memo), line);
+    }
+
+    QWidget window;
+    TMemo memo;
+    QPlainTextEdit qt;
+};
+
+TEST_P(LongMemoTest, EveryKeyLeavesWhatQtsFieldLeaves)
+{
+    int step = 0;
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+        expectSameAsQt("after key " + std::to_string(++step));
+    }
+    expectDrawnAsAfresh();
+}
+
+// A change of font or width lays the paragraph out again: nothing kept from
+// before may show.
+TEST_P(LongMemoTest, AChangeOfFontOrWidthAfterTheKeysLaysOutAgain)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    QFont font = memo.font();
+    font.setPointSize(font.pointSize() + 3);
+    memo.setFont(font);
+    qt.setFont(font);
+    expectSameAsQt("after the change of font");
+    expectDrawnAsAfresh();
+
+    memo.resize(memo.width() - 40, memo.height());
+    qt.resize(memo.viewport()->width(), qt.height());
+    expectSameAsQt("after the change of width");
+    expectDrawnAsAfresh();
+}
+
+INSTANTIATE_TEST_SUITE_P(Memo, LongMemoTest, ::testing::ValuesIn(Cases),
+                         [](const auto &info) { return std::string(info.param.name); });
