@@ -53,10 +53,7 @@ declare -A wm_names=(
 # its cause, as "window manager|walk|check (a glob)|cause". Such a check
 # failing counts as expected; it passing counts as a failure, so that the
 # mark goes as soon as the fault is fixed.
-fluxbox_move="fluxbox grows a window by its caption bar when a move request (_NET_MOVERESIZE_WINDOW, what wmctrl -e sends) leaves the size alone: xterm and a bare Qt window grow by 22 pixels too"
 expected_failures=(
-    "fluxbox|walks|the user moves the menu*|$fluxbox_move"
-    "fluxbox|walks|back from the lists: outer bounds*|$fluxbox_move"
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.

@@ -33,7 +33,8 @@ MAXIMISED_BORDERS_BEYOND = "a maximised window's borders lie beyond the work are
 NO_SIZE_BEFORE_MAXIMISED_START = "a window started maximised stays as large when un-maximised"
 
 # A request to move a window (_NET_MOVERESIZE_WINDOW with its place only,
-# what wmctrl -e x,y,-1,-1 sends) changes its size as well.
+# what wmctrl -e x,y,-1,-1 sends) changes its size as well: fluxbox grows
+# xterm and a bare Qt window alike by 22 pixels.
 MOVE_CHANGES_SIZE = "a request to move a window changes its size too"
 
 RULES = {
