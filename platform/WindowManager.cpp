@@ -13,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace platform {
@@ -35,11 +38,20 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A name's atom never changes while the connection lasts, and the process
+// has one; each look-up would otherwise cost a round trip to the server on
+// every change of window.
 xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 {
+    static std::map<std::string, xcb_atom_t, std::less<>> known;
+    if (const auto found = known.find(std::string_view(name)); found != known.end())
+        return found->second;
     const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
     const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    known.emplace(name, reply->atom);
+    return reply->atom;
 }
 
 Reply<xcb_get_property_reply_t> getProperty(xcb_connection_t *connection, xcb_window_t window,
