@@ -309,5 +309,7 @@ void TForm::changeEvent(QEvent *event)
             Application->noteActiveForm(this);
         restoreFocus();
     }
+    if (event->type() == QEvent::WindowStateChange)
+        m_bounds->frameChanged();
     QWidget::changeEvent(event);
 }

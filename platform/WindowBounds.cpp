@@ -103,10 +103,13 @@ void WindowBounds::takeFromScreen()
 
 void WindowBounds::frameChanged()
 {
-    // The toolkit learns of a change of state from the same news, perhaps
-    // later; currentFrame() asks the window server whether the window is in
-    // its normal state.
-    if (!m_window.isVisible())
+    // Both the toolkit and currentFrame() must find the window in its normal
+    // state: while it is being un-maximised the window server's state can
+    // already say normal and its frame still be the maximised one, and the
+    // toolkit learns of a restored window later than the window server
+    // shows it; the window calls again when its state changes.
+    if (!m_window.isVisible() ||
+        (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const auto frame = currentFrame(m_window);
     if (!frame || (m_frameMeasured && *frame == m_frame))

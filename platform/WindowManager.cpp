@@ -207,6 +207,18 @@ bool isViewable(xcb_connection_t *connection, xcb_window_t id)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+// The state that the window manager gives a window it manages, by the
+// conventions every window manager keeps.
+bool isIconic(xcb_connection_t *connection, xcb_window_t id)
+{
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const auto reply = getProperty(connection, id, wmState, wmState, 2);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    constexpr uint32_t IconicState = 3;
+    return *static_cast<const uint32_t *>(xcb_get_property_value(reply.get())) == IconicState;
+}
+
 // Window managers draw maximised, full-screen or shaded windows with other
 // frames, or none, than the normal ones that places are given for.
 bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
@@ -236,7 +248,7 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         return QMargins();
     // A minimised window is not on screen, and whether the window manager
     // has its frame ready for it yet varies.
-    if (!inNormalState(connection, id) || !isViewable(connection, id))
+    if (!inNormalState(connection, id) || isIconic(connection, id))
         return std::nullopt;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
@@ -257,7 +269,9 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         return margins ? std::optional(remember(state, *margins)) : std::nullopt;
     }
     // A window manager that does not reparent draws no frame of its own.
-    return remember(state, QMargins());
+    if (isViewable(connection, id))
+        return remember(state, QMargins());
+    return std::nullopt;
 }
 
 std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t id,
@@ -310,7 +324,8 @@ class FrameWatcher : public QAbstractNativeEventFilter
 public:
     FrameWatcher(xcb_connection_t *connection, std::function<void(QWidget &)> changed)
         : m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
-          m_state(internAtom(connection, "_NET_WM_STATE")), m_changed(std::move(changed))
+          m_state(internAtom(connection, "_NET_WM_STATE")),
+          m_wmState(internAtom(connection, "WM_STATE")), m_changed(std::move(changed))
     {}
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -339,7 +354,8 @@ private:
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             // A window back from maximised or minimised has its normal frame
             // again, which may never have been measured.
-            const bool concerns = notify->atom == m_frameExtents || notify->atom == m_state;
+            const bool concerns = notify->atom == m_frameExtents || notify->atom == m_state ||
+                                  notify->atom == m_wmState;
             return concerns ? notify->window : xcb_window_t(XCB_WINDOW_NONE);
         }
         default:
@@ -349,6 +365,7 @@ private:
 
     xcb_atom_t m_frameExtents;
     xcb_atom_t m_state;
+    xcb_atom_t m_wmState;
     std::function<void(QWidget &)> m_changed;
 };
 
