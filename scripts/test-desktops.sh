@@ -57,16 +57,11 @@ expected_failures=(
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-iconic_restored="(mutter under load, fluxbox and metacity now and then) the main menu started with -iconic is placed without its frame when restored (client at the stored outer bounds): the frame of a window that was never framed before is not learnt when it is first shown"
-mutter_maximised="under load the main menu started with -maximized ends up not maximised (at its stored bounds, or there without its frame), while a bare Qt window started maximised under the same load always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
-mutter_first_frame="under load the main menu is now and then placed without its frame at its first show"
+mutter_maximised="under load the main menu started with -maximized ends up not maximised, at its stored bounds, while a bare Qt window started maximised under the same load always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
 start_focus="once under fluxbox the main menu at start did not get the focus, which stayed on a window of another client; the cause is not found yet"
 burst_focus="now and then after a burst of Enters the window on screen alone does not have the input focus; the cause in the hand-over is not found yet"
 intermittent_failures=(
-    "*|show_requests|restored: outer bounds*|$iconic_restored"
-    "mutter*|*|start: outer bounds*|$mutter_first_frame"
     "mutter*|show_requests|-maximized: *|$mutter_maximised"
-    "mutter*|show_requests|un-maximised: back at the designed bounds*|$mutter_maximised"
     "*|input_bursts|burst *: * has the input focus|$burst_focus"
     "fluxbox|closing|start: it is the active window with the input focus*|$start_focus"
 )
