@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -218,6 +219,29 @@ TEST_P(LongMemoTest, AChangeOfFontOrWidthAfterTheKeysLaysOutAgain)
     memo.resize(memo.width() - 40, memo.height());
     qt.resize(memo.viewport()->width(), qt.height());
     expectSameAsQt("after the change of width");
+    expectDrawnAsAfresh();
+}
+
+// An input method's unfinished word is laid out inside the paragraph, then
+// replaced by the finished one.
+TEST_P(LongMemoTest, AnInputMethodsWordShowsAsInQtsField)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    for (QWidget *field : {static_cast<QWidget *>(&memo), static_cast<QWidget *>(&qt)}) {
+        QInputMethodEvent composing(QStringLiteral("прив"), {});
+        QApplication::sendEvent(field, &composing);
+    }
+    expectSameAsQt("while composing");
+    expectDrawnAsAfresh();
+    for (QWidget *field : {static_cast<QWidget *>(&memo), static_cast<QWidget *>(&qt)}) {
+        QInputMethodEvent done;
+        done.setCommitString(QStringLiteral("привет"));
+        QApplication::sendEvent(field, &done);
+    }
+    expectSameAsQt("after the word is finished");
     expectDrawnAsAfresh();
 }
 
