@@ -57,7 +57,7 @@ expected_failures=(
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-mutter_maximised="under load the main menu started with -maximized ends up not maximised, at its stored bounds, while a bare Qt window started maximised under the same load always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
+mutter_maximised="under mutter the main menu started with -maximized mostly ends up not maximised, at its stored bounds, on a quiet machine as well, while a bare Qt window started maximised always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
 start_focus="once under fluxbox the main menu at start did not get the focus, which stayed on a window of another client; the cause is not found yet"
 burst_focus="now and then after a burst of Enters the window on screen alone does not have the input focus; the cause in the hand-over is not found yet"
 intermittent_failures=(
