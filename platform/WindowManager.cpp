@@ -408,10 +408,28 @@ std::optional<QRect> clientOnScreen(QWidget &window)
                  QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
 
+namespace {
+
+FrameWatcher *frameWatcher = nullptr;
+
+void dropFrameWatcher()
+{
+    delete frameWatcher;
+    frameWatcher = nullptr;
+}
+
+} // namespace
+
 void watchFrames(std::function<void(QWidget &)> changed)
 {
-    if (xcb_connection_t *connection = x11Connection())
-        qApp->installNativeEventFilter(new FrameWatcher(connection, std::move(changed)));
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || frameWatcher)
+        return;
+    frameWatcher = new FrameWatcher(connection, std::move(changed));
+    qApp->installNativeEventFilter(frameWatcher);
+    // The watcher is of no use without the application object, and goes
+    // with it, while the event dispatcher it is registered with still exists.
+    qAddPostRoutine(dropFrameWatcher);
 }
 
 bool requestIconicStart(QWidget &window)
