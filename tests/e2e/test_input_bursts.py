@@ -23,6 +23,7 @@ from desktop import (  # noqa: E402
     Program,
     captions,
     expect_sole_window,
+    focus_state,
     is_active,
     main,
     tool,
@@ -55,26 +56,41 @@ def at_rest(program):
 
 def return_bursts(report, binary):
     """200 Enters 5 ms apart only toggle between the main menu and the group lists"""
-    with Program(binary) as program:
-        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
-        for burst in range(1, 6):
-            tool("xdotool", "key", "--delay", "5", *["Return"] * 200)
-            rest = wait_until(lambda: at_rest(program), SETTLE)
-            report.require(f"burst {burst}: one window on screen",
-                           rest and not rest[2] and rest[1] in (MAIN_MENU, GROUP_LISTS),
-                           f"on screen: {captions(program.viewable())}")
-            wid, name, _ = rest
-            report.require(f"burst {burst}: '{name}' has the input focus",
-                           wait_until(lambda: is_active(wid)))
-            # Enter on the control the rules put the focus on leads to the
-            # other window of the pair: "Сформировать студенческие группы"
-            # in the main menu, "Главное меню" in the group lists.
-            other = GROUP_LISTS if name == MAIN_MENU else MAIN_MENU
-            tool("xdotool", "key", "Return")
-            after = wait_until(lambda: (lambda r: r if r and r[1] == other else None)(
-                at_rest(program)), SETTLE)
-            report.require(f"burst {burst}: one more Enter from '{name}' leads to '{other}'",
-                           after, f"on screen: {captions(program.viewable())}")
+    x = XClient()
+    try:
+        with Program(binary) as program:
+            menu = expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+            for burst in range(1, 6):
+                tool("xdotool", "key", "--delay", "5", *["Return"] * 200)
+                # On a busy machine the program is still at keys of the burst
+                # when the last one has been sent; a window alone on screen
+                # before then may be handed over once more.
+                report.require(f"burst {burst}: the program has taken every key",
+                               x.caught_up(menu))
+                one_burst(report, program, burst)
+    finally:
+        x.close()
+
+
+def one_burst(report, program, burst):
+    """Checks where a burst has left the program, and that one more Enter
+    then leads to the other window of the pair."""
+    rest = wait_until(lambda: at_rest(program), SETTLE)
+    report.require(f"burst {burst}: one window on screen",
+                   rest and not rest[2] and rest[1] in (MAIN_MENU, GROUP_LISTS),
+                   f"on screen: {captions(program.viewable())}")
+    wid, name, _ = rest
+    report.require(f"burst {burst}: '{name}' has the input focus",
+                   wait_until(lambda: is_active(wid)), focus_state(wid))
+    # Enter on the control the rules put the focus on leads to the other
+    # window of the pair: "Сформировать студенческие группы" in the main
+    # menu, "Главное меню" in the group lists.
+    other = GROUP_LISTS if name == MAIN_MENU else MAIN_MENU
+    tool("xdotool", "key", "Return")
+    after = wait_until(lambda: (lambda r: r if r and r[1] == other else None)(
+        at_rest(program)), SETTLE)
+    report.require(f"burst {burst}: one more Enter from '{name}' leads to '{other}'",
+                   after, f"on screen: {captions(program.viewable())}")
 
 
 STORM_KEYS = [("Return",), ("Tab",), ("Shift_L", "Tab"), ("Up",), ("Down",), ("Left",),

@@ -118,3 +118,11 @@ class XClient:
                     return True
             time.sleep(0.005)
         return False
+
+    def caught_up(self, wid, timeout=5.0):
+        """Tells whether the program that owns the window has handled every
+        event the server queued for it before now, keys included. Qt answers
+        a ping as soon as it reads it, and hands the keys it read in the same
+        batch on to its windows only afterwards; the answer to a second ping
+        comes once it has been back to its event loop, past those keys."""
+        return self.answers(wid, timeout) and self.answers(wid, timeout)
