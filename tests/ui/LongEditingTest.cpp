@@ -4,6 +4,8 @@
 
 #include "TEdit.h"
 
+#include "KeySequence.h"
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -18,57 +20,7 @@
 
 namespace {
 
-// One key as a person presses it; a text of its own for typed characters.
-struct Key
-{
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    QString text = {};
-};
-
-using Keys = std::vector<Key>;
-
-Keys typed(const QString &text)
-{
-    Keys keys;
-    for (const QChar c : text)
-        keys.push_back({Qt::Key_unknown, Qt::NoModifier, QString(c)});
-    return keys;
-}
-
-Keys operator+(Keys a, const Keys &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Keys times(int n, Key key)
-{
-    return Keys(std::size_t(n), key);
-}
-
-const Key Undo{Qt::Key_Z, Qt::ControlModifier};
-const Key Redo{Qt::Key_Y, Qt::ControlModifier};
-const Key Left{Qt::Key_Left};
-const Key Right{Qt::Key_Right};
-const Key ShiftLeft{Qt::Key_Left, Qt::ShiftModifier};
-const Key ShiftRight{Qt::Key_Right, Qt::ShiftModifier};
-const Key WordLeft{Qt::Key_Left, Qt::ControlModifier};
-const Key WordRight{Qt::Key_Right, Qt::ControlModifier};
-const Key SelectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier};
-const Key SelectWordRight{Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier};
-const Key Backspace{Qt::Key_Backspace};
-const Key Delete{Qt::Key_Delete};
-const Key WordBackspace{Qt::Key_Backspace, Qt::ControlModifier};
-const Key WordDelete{Qt::Key_Delete, Qt::ControlModifier};
-const Key Home{Qt::Key_Home};
-const Key End{Qt::Key_End};
-const Key ShiftEnd{Qt::Key_End, Qt::ShiftModifier};
-const Key ShiftHome{Qt::Key_Home, Qt::ShiftModifier};
-const Key SelectAll{Qt::Key_A, Qt::ControlModifier};
-const Key Copy{Qt::Key_C, Qt::ControlModifier};
-const Key Cut{Qt::Key_X, Qt::ControlModifier};
-const Key Paste{Qt::Key_V, Qt::ControlModifier};
+using namespace keys;
 
 struct Case
 {
@@ -132,14 +84,6 @@ const Case Cases[] = {
 void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
-}
-
-void press(QWidget *field, const Key &key)
-{
-    if (key.text.isEmpty())
-        QTest::keyClick(field, key.key, key.modifiers);
-    else
-        QTest::sendKeyEvent(QTest::Click, field, key.key, key.text, key.modifiers);
 }
 
 std::string describe(const QLineEdit &field)

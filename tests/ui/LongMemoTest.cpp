@@ -5,6 +5,8 @@
 
 #include "TMemo.h"
 
+#include "KeySequence.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -20,45 +22,7 @@
 
 namespace {
 
-struct Key
-{
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    QString text = {};
-};
-
-using Keys = std::vector<Key>;
-
-Keys typed(const QString &text)
-{
-    Keys keys;
-    for (const QChar c : text)
-        keys.push_back({Qt::Key_unknown, Qt::NoModifier, QString(c)});
-    return keys;
-}
-
-Keys operator+(Keys a, const Keys &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Keys times(int n, Key key)
-{
-    return Keys(std::size_t(n), key);
-}
-
-const Key Undo{Qt::Key_Z, Qt::ControlModifier};
-const Key Redo{Qt::Key_Y, Qt::ControlModifier};
-const Key Enter{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
-const Key Backspace{Qt::Key_Backspace};
-const Key Delete{Qt::Key_Delete};
-const Key Up{Qt::Key_Up};
-const Key Down{Qt::Key_Down};
-const Key End{Qt::Key_End};
-const Key SelectWordLeft{Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier};
-const Key Copy{Qt::Key_C, Qt::ControlModifier};
-const Key Paste{Qt::Key_V, Qt::ControlModifier};
+using namespace keys;
 
 QString paragraph(int length)
 {
@@ -99,14 +63,6 @@ const std::vector<Case> Cases{
 void PrintTo(const Case &c, std::ostream *out)
 {
     *out << c.name;
-}
-
-void press(QWidget *field, const Key &key)
-{
-    if (key.text.isEmpty())
-        QTest::keyClick(field, key.key, key.modifiers);
-    else
-        QTest::sendKeyEvent(QTest::Click, field, key.key, key.text, key.modifiers);
 }
 
 void placeCaret(QPlainTextEdit &field, int position)
