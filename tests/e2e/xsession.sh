@@ -235,7 +235,13 @@ EOF
             wm_command=(icewm --config="$wm_home/icewm/preferences")
             ;;
         fluxbox)
-            mkdir -p "$wm_home/fluxbox"
+            mkdir -p "$wm_home/fluxbox" "$wm_home/.fluxbox"
+            # Its style's wallpaper is set by a helper that needs an image
+            # tool; without one the helper puts up a message window of its
+            # own a moment after start, which takes the focus from whatever
+            # window is new then. The overlay, where fluxbox looks for it
+            # in its home, keeps the helper from running.
+            echo "background: unset" >"$wm_home/.fluxbox/overlay"
             cat >"$wm_home/fluxbox/init" <<'EOF'
 session.screen0.focusModel: ClickFocus
 session.screen0.focusNewWindows: true
