@@ -125,11 +125,13 @@ void TForm::Show()
     ensureBuilt();
     if (!isVisible())
         place(onMonitorOfLastActiveForm(m_placed ? m_bounds->outer() : QRectF(m_design.bounds)));
+    // Qt gives a window that the window system activates while it is hidden
+    // the next control in the tab order as its focus. The window must show
+    // with the user's control focused before it is active again, since keys
+    // queued for it may arrive first; and if Qt still calls it active, no
+    // activation follows to put its focus back.
+    restoreFocus();
     show();
-    // Qt may still call the window active from news that came while it was
-    // hidden; then no activation follows to put its focus back.
-    if (isActiveWindow())
-        restoreFocus();
     bringForward();
     m_presence->expectOnScreen();
 }

@@ -28,6 +28,19 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
+// The control a window had as its focus when it was last shown.
+struct FocusWhenShown : QObject
+{
+    explicit FocusWhenShown(QWidget &window) { window.installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            focus = static_cast<QWidget *>(watched)->focusWidget();
+        return false;
+    }
+    QWidget *focus = nullptr;
+};
+
 } // namespace
 
 class ProgramTest : public ::testing::Test
@@ -268,6 +281,27 @@ TEST_F(ProgramTest, ALateActivationOfAHiddenWindowDoesNotMoveItsFocus)
     press(Form2, Qt::Key_Return);
     settle(Form1);
     EXPECT_EQ(focused(), Form1->Button1);
+}
+
+// Keys typed ahead can reach a window that has just been shown before the
+// window system makes it active. After a late activation while it was
+// hidden, Enter there must still press the control the user left focused,
+// not the next one, which opens another window.
+TEST_F(ProgramTest, AWindowShownAfterALateActivationHasItsFocusBeforeItIsActive)
+{
+    press(Form1, Qt::Key_Return);
+    settle(Form2);
+    QApplication::setActiveWindow(Form1);
+    QApplication::setActiveWindow(Form2);
+
+    // The offscreen platform activates a window as soon as it is shown, so
+    // the focus is looked at the moment the window shows.
+    FocusWhenShown seen(*Form1);
+    press(Form2, Qt::Key_Return);
+    ASSERT_EQ(visibleForms(), std::vector<TForm *>{Form1});
+    EXPECT_EQ(seen.focus, Form1->Button1);
+    press(Form1, Qt::Key_Return);
+    EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
 }
 
 TEST_F(ProgramTest, EnterInTheLanguageFieldStartsANewLineInsideIt)
