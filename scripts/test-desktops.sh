@@ -57,10 +57,8 @@ expected_failures=(
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-mutter_maximised="under mutter the main menu started with -maximized mostly ends up not maximised, at its stored bounds, on a quiet machine as well, while a bare Qt window started maximised always is maximised: likely the program moves or resizes the window after it asked for it maximised, which takes the maximised state away"
 unmaximised="now and then a main menu started maximised comes back from un-maximising a little off its stored bounds (366,310 402x217 under openbox), as if the frame were added twice: seen since the first-map corrections took the un-maximised state into account"
 intermittent_failures=(
-    "mutter*|show_requests|-maximized: *|$mutter_maximised"
     "*|show_requests|un-maximised: back at the designed bounds*|$unmaximised"
 )
 

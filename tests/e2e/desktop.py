@@ -135,6 +135,12 @@ def windows_of(pid):
     return [int(line) for line in out.split()]
 
 
+def managed_windows():
+    """The windows the window manager manages, by its _NET_CLIENT_LIST."""
+    out = tool("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+    return {int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)}
+
+
 def is_viewable(wid):
     return "Map State: IsViewable" in tool("xwininfo", "-id", wid, check=False)
 
@@ -567,8 +573,15 @@ class Program:
 
     def stop(self):
         if self.process.poll() is None:
+            windows = windows_of(self.pid)
             self.process.kill()
             self.process.wait()
+            # mutter takes some tenths of a second to let go of the windows of
+            # a client that has gone, and a window mapped maximised in that
+            # time is left in its normal state, a bare Qt window's as well:
+            # the next walk must not meet what is left of this one.
+            if window_manager_runs():
+                wait_until(lambda: not set(windows) & managed_windows())
         self._runtime.cleanup()
 
     def window(self, title, viewable=True, timeout=TIMEOUT):
