@@ -168,10 +168,12 @@ void TForm::showForStart(Qt::WindowState state)
         return;
     }
     place(QRectF(m_design.bounds));
-    if (state == Qt::WindowMaximized)
+    if (state == Qt::WindowMaximized) {
+        m_bounds->awaitMaximised();
         showMaximized();
-    else
+    } else {
         show();
+    }
     bringForward();
     m_presence->expectOnScreen();
     warmUp();

@@ -67,12 +67,35 @@ void WindowBounds::place(const QRectF &outer)
     m_outer = outer;
     m_frame = expectedFrame(m_window).value_or(QMargins());
     m_frameMeasured = false;
+    m_awaitingMaximised = false;
     apply();
+}
+
+void WindowBounds::awaitMaximised()
+{
+    m_awaitingMaximised = true;
+}
+
+// The window manager can write the state that the toolkit asked for back
+// onto a window it has just framed, before it takes that state up itself;
+// the window has been maximised once it has another size than it was placed
+// at.
+bool WindowBounds::maximisedOnScreen() const
+{
+    if (!framedOutOfNormalState(m_window))
+        return false;
+    const auto client = clientOnScreen(m_window);
+    return client && client->size() != placedClient().size();
+}
+
+QRect WindowBounds::placedClient() const
+{
+    return toDevice(m_outer).marginsRemoved(m_frame);
 }
 
 void WindowBounds::apply()
 {
-    const QRectF client = toLogical(toDevice(m_outer).marginsRemoved(m_frame));
+    const QRectF client = toLogical(placedClient());
     m_window.setGeometry(qRound(client.x()), qRound(client.y()),
                          std::max(1, int(std::lround(client.width()))),
                          std::max(1, int(std::lround(client.height()))));
@@ -103,6 +126,16 @@ void WindowBounds::takeFromScreen()
 
 void WindowBounds::frameChanged()
 {
+    // A window manager may take a window asked to start maximised as a
+    // normal one for a moment first (mutter does); putting its frame right
+    // in that moment is lost on the window manager, which un-maximises it
+    // later to the place it had before, while the frame here is already
+    // counted as measured.
+    if (m_awaitingMaximised) {
+        if (!m_window.isVisible() || !maximisedOnScreen())
+            return;
+        m_awaitingMaximised = false;
+    }
     // Both the toolkit and currentFrame() must find the window in its normal
     // state: while it is being un-maximised the window server's state can
     // already say normal and its frame still be the maximised one, and the

@@ -26,12 +26,18 @@ public:
     void takeFromScreen();
     // The outer rectangle as the window server shows it now.
     QRectF onScreen() const;
+    // The window is about to be shown maximised: its frame is put right
+    // only once the window manager has maximised it and then lets go of
+    // that state.
+    void awaitMaximised();
     // The window manager may have framed the window anew, or stopped
     // framing it.
     void frameChanged();
 
 private:
     void apply();
+    QRect placedClient() const;
+    bool maximisedOnScreen() const;
 
     QWidget &m_window;
     QRectF m_outer;
@@ -39,6 +45,7 @@ private:
     // whether it was measured on this window rather than expected.
     QMargins m_frame;
     bool m_frameMeasured = false;
+    bool m_awaitingMaximised = false;
 };
 
 } // namespace platform

@@ -408,6 +408,21 @@ std::optional<QRect> clientOnScreen(QWidget &window)
                  QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
 
+bool framedOutOfNormalState(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    if (!window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto id = xcb_window_t(window.winId());
+    // Before the window manager has put the window into its frame, the state
+    // is the one the toolkit asked for.
+    const Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+    return tree && tree->parent != tree->root && !inNormalState(connection, id);
+}
+
 namespace {
 
 FrameWatcher *frameWatcher = nullptr;

@@ -33,6 +33,11 @@ std::optional<QMargins> expectedFrame(QWidget &window);
 // after the user moves a window, the toolkit's own record can lag behind.
 std::optional<QRect> clientOnScreen(QWidget &window);
 
+// Whether a window manager has taken the window into its frame and shows it
+// in another state than its normal one (maximised, full-screen, shaded), by
+// its record on the window server.
+bool framedOutOfNormalState(QWidget &window);
+
 // Calls back, later from the event loop, whenever the frame of a top-level
 // window of the program may have changed: when it is mapped, reparented or
 // given new frame extents, and when the window manager goes away.
