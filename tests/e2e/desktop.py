@@ -130,9 +130,10 @@ def _numbers_after_equals(out):
 
 def windows_of(pid):
     """All top-level windows the process has announced through _NET_WM_PID,
-    mapped or not."""
+    mapped or not. xdotool walks the window tree while the window manager
+    may be reparenting a window, and then lists it twice: once is kept."""
     out = tool("xdotool", "search", "--pid", pid, check=False)
-    return [int(line) for line in out.split()]
+    return list(dict.fromkeys(int(line) for line in out.split()))
 
 
 def managed_windows():
