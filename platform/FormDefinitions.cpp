@@ -59,10 +59,16 @@ FormDefinitions::FormDefinitions(const QStringList &paths)
 const FormDefinitions &FormDefinitions::resources()
 {
     static const FormDefinitions found = [] {
+        // Matched by their ending rather than by a name filter: Qt turns a
+        // filter into a regular expression, and compiling that one pulls
+        // some 400 KiB of the expression library into memory at every start.
         QStringList paths;
-        QDirIterator files(QStringLiteral(":/forms"), {QStringLiteral("*.form")}, QDir::Files);
-        while (files.hasNext())
-            paths << files.next();
+        QDirIterator files(QStringLiteral(":/forms"), QDir::Files);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.endsWith(QLatin1StringView(".form"), Qt::CaseInsensitive))
+                paths << path;
+        }
         return FormDefinitions(paths);
     }();
     return found;
