@@ -1,29 +1,48 @@
 #include "QtTranslation.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 
 namespace {
 
-// Qt's Russian catalogue leaves the message box's "OK" in Latin letters;
-// a Russian desktop writes the button in Cyrillic ones.
-class RussianButtonTexts : public QTranslator
+// Qt's Russian catalogue, read the first time Qt asks for one of its texts.
+// Nothing Qt shows while the windows are built and first drawn is its own
+// (a context menu or a message box comes later), so the catalogue's pages
+// stay out of the program's memory until then.
+class QtCatalogue : public QTranslator
 {
 public:
-    using QTranslator::QTranslator;
+    QtCatalogue(QString file, QObject *parent) : QTranslator(parent), m_file(std::move(file)) {}
 
-    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
     {
+        // The catalogue leaves the message box's "OK" in Latin letters; a
+        // Russian desktop writes the button in Cyrillic ones.
         if (std::strcmp(context, "QPlatformTheme") == 0 && std::strcmp(sourceText, "OK") == 0)
             return QStringLiteral("ОК");
-        return {};
+        // Qt may ask from any of its threads. A damaged catalogue leaves
+        // Qt's English, as a missing one does.
+        std::call_once(m_loaded, [this] { static_cast<void>(m_catalogue.load(m_file)); });
+        return m_catalogue.translate(context, sourceText, disambiguation, n);
     }
-    bool isEmpty() const override { return false; }
+    // Installing a translator that is not empty makes Qt ask it at once for
+    // the direction of writing, which would read the catalogue; Russian is
+    // written left to right, as Qt writes without any translation.
+    bool isEmpty() const override { return true; }
+
+private:
+    QString m_file;
+    mutable QTranslator m_catalogue;
+    mutable std::once_flag m_loaded;
 };
 
 } // namespace
@@ -35,15 +54,11 @@ QString qtTranslationsDirectory()
 
 bool installQtTranslation(QCoreApplication &application, const QString &directory)
 {
-    auto *catalogue = new QTranslator(&application);
     // Named in full rather than through the locale, which must not matter.
-    if (!catalogue->load(QStringLiteral("qtbase_ru"), directory) ||
-        !QCoreApplication::installTranslator(catalogue)) {
-        delete catalogue;
+    const QFileInfo file(QDir(directory), QStringLiteral("qtbase_ru.qm"));
+    if (!file.isFile() || !file.isReadable())
         return false;
-    }
-    // Installed last, so asked first.
-    QCoreApplication::installTranslator(new RussianButtonTexts(&application));
+    QCoreApplication::installTranslator(new QtCatalogue(file.filePath(), &application));
     return true;
 }
 
