@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -240,6 +241,26 @@ bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
     });
 }
 
+// Windows that have just left a maximised or full-screen state, and until
+// when their frame extents are not to be trusted: a window manager can write
+// the normal state before the normal frame's extents (openbox does), and a
+// window put right by the old extents meanwhile ends up off its place. One
+// that never announces new extents, as the frame has not changed, is
+// believed once the time is up.
+std::map<xcb_window_t, std::chrono::steady_clock::time_point> extentsAwaited;
+constexpr std::chrono::milliseconds extentsAnnouncementWait(500);
+
+bool awaitingExtents(xcb_window_t id)
+{
+    const auto found = extentsAwaited.find(id);
+    if (found == extentsAwaited.end())
+        return false;
+    if (std::chrono::steady_clock::now() < found->second)
+        return true;
+    extentsAwaited.erase(found);
+    return false;
+}
+
 std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window_t id)
 {
     const xcb_window_t root = rootOf(connection);
@@ -258,7 +279,7 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         // Until the window manager has put the window into its frame, the
         // property can be one left over from an earlier window manager, or
         // from an earlier time the window was shown.
-        if (tree->parent == root)
+        if (tree->parent == root || awaitingExtents(id))
             return std::nullopt;
         const auto extents =
             readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
@@ -332,17 +353,39 @@ public:
     {
         if (type != "xcb_generic_event_t")
             return false;
-        const xcb_window_t window = windowConcerned(static_cast<xcb_generic_event_t *>(message));
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        const xcb_window_t window = windowConcerned(event);
         QWidget *widget = window ? QWidget::find(WId(window)) : nullptr;
+        if (!widget || !widget->isWindow())
+            return false;
+        noteAnnouncements(event, *widget);
         // The toolkit handles the event itself first; the frame is looked at
         // afterwards, with the toolkit's record up to date.
-        if (widget && widget->isWindow())
-            QMetaObject::invokeMethod(
-                widget, [this, widget] { m_changed(*widget); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            widget, [this, widget] { m_changed(*widget); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    // The toolkit reads the state only after this event, so a window it
+    // still takes as maximised or full-screen may be leaving that state now;
+    // there is no need to ask the window server which.
+    void noteAnnouncements(const xcb_generic_event_t *event, QWidget &widget)
+    {
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->atom == m_frameExtents) {
+            extentsAwaited.erase(notify->window);
+        } else if (notify->atom == m_state &&
+                   (widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            extentsAwaited[notify->window] =
+                std::chrono::steady_clock::now() + extentsAnnouncementWait;
+            QTimer::singleShot(extentsAnnouncementWait + std::chrono::milliseconds(1), &widget,
+                               [this, &widget] { m_changed(widget); });
+        }
+    }
+
     xcb_window_t windowConcerned(const xcb_generic_event_t *event) const
     {
         switch (event->response_type & 0x7f) {

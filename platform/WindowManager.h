@@ -18,9 +18,10 @@ namespace platform {
 // window now: none when no window manager runs, _NET_FRAME_EXTENTS under one
 // that keeps the window manager conventions, the frame window's geometry
 // under one that does not. Empty while the window manager has not framed the
-// window yet, and while the window is maximised, full-screen or shaded,
-// when its frame is not the normal one. Every answer is remembered for
-// expectedFrame().
+// window yet, while the window is maximised, full-screen or shaded, when
+// its frame is not the normal one, and for a while after it leaves such a
+// state, until the window manager has announced its normal frame again.
+// Every answer is remembered for expectedFrame().
 std::optional<QMargins> currentFrame(QWidget &window);
 
 // The frame a window about to be shown will get: the one last measured on

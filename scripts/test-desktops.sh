@@ -57,9 +57,7 @@ expected_failures=(
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
-unmaximised="now and then a main menu started maximised comes back from un-maximising a little off its stored bounds (366,310 402x217 under openbox), as if the frame were added twice: seen since the first-map corrections took the un-maximised state into account"
 intermittent_failures=(
-    "*|show_requests|un-maximised: back at the designed bounds*|$unmaximised"
 )
 
 if (($#)); then
