@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -250,6 +251,22 @@ bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
 std::map<xcb_window_t, std::chrono::steady_clock::time_point> extentsAwaited;
 constexpr std::chrono::milliseconds extentsAnnouncementWait(500);
 
+// Windows last found out of their normal state on the window server. The
+// toolkit's own record can miss that state: a maximised window given a new
+// place while hidden counts as normal to it, and is shown maximised all the
+// same.
+std::set<xcb_window_t> seenOutOfNormalState;
+
+bool inNormalStateNoted(xcb_connection_t *connection, xcb_window_t id)
+{
+    const bool normal = inNormalState(connection, id);
+    if (normal)
+        seenOutOfNormalState.erase(id);
+    else
+        seenOutOfNormalState.insert(id);
+    return normal;
+}
+
 bool awaitingExtents(xcb_window_t id)
 {
     const auto found = extentsAwaited.find(id);
@@ -269,7 +286,7 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         return QMargins();
     // A minimised window is not on screen, and whether the window manager
     // has its frame ready for it yet varies.
-    if (!inNormalState(connection, id) || isIconic(connection, id))
+    if (!inNormalStateNoted(connection, id) || isIconic(connection, id))
         return std::nullopt;
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
@@ -367,18 +384,20 @@ public:
     }
 
 private:
-    // The toolkit reads the state only after this event, so a window it
-    // still takes as maximised or full-screen may be leaving that state now;
-    // there is no need to ask the window server which.
+    // A window taken as maximised or full-screen until this event may be
+    // leaving that state now; there is no need to ask the window server
+    // which, and the toolkit reads the new state only after this filter.
     void noteAnnouncements(const xcb_generic_event_t *event, QWidget &widget)
     {
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        const bool wasOutOfNormalState =
+            (widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+            seenOutOfNormalState.count(notify->window);
         if (notify->atom == m_frameExtents) {
             extentsAwaited.erase(notify->window);
-        } else if (notify->atom == m_state &&
-                   (widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        } else if (notify->atom == m_state && wasOutOfNormalState) {
             extentsAwaited[notify->window] =
                 std::chrono::steady_clock::now() + extentsAnnouncementWait;
             QTimer::singleShot(extentsAnnouncementWait + std::chrono::milliseconds(1), &widget,
@@ -463,7 +482,7 @@ bool framedOutOfNormalState(QWidget &window)
     // is the one the toolkit asked for.
     const Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
-    return tree && tree->parent != tree->root && !inNormalState(connection, id);
+    return tree && tree->parent != tree->root && !inNormalStateNoted(connection, id);
 }
 
 namespace {
