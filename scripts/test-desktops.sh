@@ -102,9 +102,11 @@ fi
 
 # --- running the sessions --------------------------------------------------
 
-# Several sessions at once on a busy machine start slowly; KWin alone
-# takes a few seconds.
-export XSESSION_TIMEOUT=${XSESSION_TIMEOUT:-30}
+# Several sessions at once on a busy machine start slowly. KWin alone
+# takes a few seconds, and with four of them starting next to the other
+# sessions on a machine loaded three times over, none had taken over the
+# screen after 30 s. A start that is not slow is not slowed by the bound.
+export XSESSION_TIMEOUT=${XSESSION_TIMEOUT:-120}
 
 logs=$(mktemp -d -t desktops.XXXXXXXX)
 trap 'rm -rf -- "$logs"' EXIT
