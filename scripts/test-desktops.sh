@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop test matrix: the desktop walks (the windows' geometry, also at
-# 144 dpi, the hand-over between them, the focus, the close rules, the show
+# 144 and 288 dpi, the hand-over between them, the focus, the close rules, the show
 # requests, start-up and ending on signals, key bursts and storms, the
 # notice box's frame) under
 # each window manager a user of Debian may have, plus the GNOME
@@ -30,7 +30,8 @@ binary=$build/app/enrolment
 reference=$build/tests/e2e/e2e_reference_window
 
 readonly matrix=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter mutter-wayland)
-all_walks=(wm_rules walks closing show_requests high_dpi lifecycle input_bursts notice_frame)
+all_walks=(wm_rules walks closing show_requests high_dpi high_dpi_288 lifecycle input_bursts
+    notice_frame)
 # DESKTOP_WALKS narrows a run to some of them, for looking into one fault.
 read -ra walks <<<"${DESKTOP_WALKS:-${all_walks[*]}}"
 for walk in "${walks[@]}"; do
@@ -40,8 +41,12 @@ for walk in "${walks[@]}"; do
     }
 done
 readonly walks
-# What a walk needs of its session besides the window manager.
-declare -A session_options=([high_dpi]="--dpi 144")
+# What a walk needs of its session besides the window manager, and which
+# test it runs with which arguments where that is not told by its name. At
+# 288 dpi the caption bar may be higher than what the main menu has left
+# below it.
+declare -A session_options=([high_dpi]="--dpi 144" [high_dpi_288]="--dpi 288")
+declare -A walk_tests=([high_dpi_288]="high_dpi --dpi 288")
 
 # What each window manager calls itself on its check window.
 declare -A wm_names=(
@@ -133,7 +138,12 @@ run_job() {
     case $walk in
         session) command=(bash -c "$(declare -f session_check); session_check '${wm_names[$wm]}'") ;;
         wm_rules) command=(/usr/bin/python3 "$e2e/test_wm_rules.py" --reference "$reference") ;;
-        *) command=(/usr/bin/python3 "$e2e/test_$walk.py" --binary "$binary") ;;
+        *)
+            local test arguments
+            read -r test arguments <<<"${walk_tests[$walk]:-$walk}"
+            read -ra arguments <<<"$arguments"
+            command=(/usr/bin/python3 "$e2e/test_$test.py" --binary "$binary" "${arguments[@]}")
+            ;;
     esac
     local started=$SECONDS rc=0 options
     read -ra options <<<"${session_options[$walk]:-}"

@@ -670,8 +670,9 @@ def main(title, walks):
 def expect_sole_window(report, program, title, bounds, step):
     """Waits until the window with this caption is the only one of the
     program on screen, then checks that it is at its bounds and active.
-    Returns its id; ends the walk if it never shows up alone or never gets
-    the focus, as every later key would go astray."""
+    The bounds may be a function that gives them for the window, where they
+    depend on its frame. Returns its id; ends the walk if it never shows up
+    alone or never gets the focus, as every later key would go astray."""
 
     def alone():
         on_screen = program.viewable()
@@ -681,6 +682,8 @@ def expect_sole_window(report, program, title, bounds, step):
     report.require(f"{step}: '{title}' is the only window on screen", shown,
                    f"on screen: {captions(program.viewable())}")
     wid = shown[0]
+    if callable(bounds):
+        bounds = bounds(wid)
     report.equal(f"{step}: outer bounds", wait_for(lambda: outer_geometry(wid), bounds), bounds)
     report.require(f"{step}: it is the active window with the input focus",
                    wait_until(lambda: is_active(wid)), focus_state(wid))

@@ -10,6 +10,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import wm_rules  # noqa: E402
 from desktop import (  # noqa: E402
     GROUP_HEADS,
     GROUP_HEADS_BOUNDS,
@@ -19,10 +20,18 @@ from desktop import (  # noqa: E402
     MAIN_MENU_BOUNDS,
     Program,
     expect_sole_window,
+    frame_extents,
     key,
     main,
     tool,
 )
+
+
+def stored(bounds):
+    """The stored outer bounds, as far as the window manager allows them: at
+    a high resolution its caption bar may be higher than the window below
+    it, which some window managers do not allow."""
+    return lambda wid: wm_rules.framed_outer(bounds, frame_extents(wid))
 
 
 def stored_bounds_at_high_dpi(report, binary):
@@ -30,13 +39,15 @@ def stored_bounds_at_high_dpi(report, binary):
     resources = tool("xprop", "-root", "RESOURCE_MANAGER")
     report.require(f"the desktop runs at {DPI} dpi", f"Xft.dpi:\\t{DPI}" in resources, resources)
     with Program(binary) as program:
-        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
+        expect_sole_window(report, program, MAIN_MENU, stored(MAIN_MENU_BOUNDS), "start")
         key("Return")
-        expect_sole_window(report, program, GROUP_LISTS, GROUP_LISTS_BOUNDS, "group lists")
+        expect_sole_window(report, program, GROUP_LISTS, stored(GROUP_LISTS_BOUNDS),
+                           "group lists")
         key("Return")
-        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "back")
+        expect_sole_window(report, program, MAIN_MENU, stored(MAIN_MENU_BOUNDS), "back")
         key("Tab", "Return")
-        expect_sole_window(report, program, GROUP_HEADS, GROUP_HEADS_BOUNDS, "group heads")
+        expect_sole_window(report, program, GROUP_HEADS, stored(GROUP_HEADS_BOUNDS),
+                           "group heads")
 
 
 if __name__ == "__main__":

@@ -35,6 +35,9 @@ from desktop import (  # noqa: E402
 
 # Where the bare Qt window asks to be, inside its frame.
 REFERENCE_BOUNDS = (367, 311, 400, 211)
+# Lower than KWin's caption bar at 96 dpi (37 pixels), and not lower than
+# fluxbox lets any window be (22 pixels).
+LOW_HEIGHT = 30
 
 
 def xterm(*options):
@@ -144,6 +147,23 @@ def moving(report, reference):
             report.equal("moved, it kept its size", client_geometry(wid)[2:], size)
 
 
+def low_window(report, reference):
+    """A bare Qt window that asks to be lower than its caption bar"""
+    x, y, w, _ = REFERENCE_BOUNDS
+    with Program(reference, "reference Qt window", *map(str, (x, y, w, LOW_HEIGHT)),
+                 "normal") as program:
+        wid = managed_window(report, program, "low Qt window")
+        report.require("it is on screen", wait_until(lambda: is_viewable(wid)))
+        caption_bar = (frame_extents(wid) or (0, 0, 0, 0))[2]
+        if wm_rules.applies(wm_rules.LOW_WINDOW_GROWN):
+            report.require(f"its caption bar is higher than {LOW_HEIGHT} pixels",
+                           caption_bar > LOW_HEIGHT, f"caption bar {caption_bar}")
+            name, height = "it is made as high as its caption bar", caption_bar
+        else:
+            name, height = "it gets the height it asked for", LOW_HEIGHT
+        report.equal(name, wait_for(lambda: client_geometry(wid)[3], height), height)
+
+
 def main():
     parser = argparse.ArgumentParser(description="window manager rules, shown with references")
     parser.add_argument("--reference", required=True, help="the bare Qt window program")
@@ -153,7 +173,7 @@ def main():
         return 2
     reference = os.path.abspath(options.reference)
     walks = []
-    for walk in (iconic_start, minimising, maximised_start, moving):
+    for walk in (iconic_start, minimising, maximised_start, moving, low_window):
         def bound(report, walk=walk):
             walk(report, reference)
 

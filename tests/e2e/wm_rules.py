@@ -37,12 +37,18 @@ NO_SIZE_BEFORE_MAXIMISED_START = "a window started maximised stays as large when
 # xterm and a bare Qt window alike by 22 pixels.
 MOVE_CHANGES_SIZE = "a request to move a window changes its size too"
 
+# A window is never lower than its caption bar: a bare Qt window that asks
+# for less is made as high as the bar, 37 pixels at 96 dpi and 109 at 288
+# under KWin with its Breeze decoration.
+LOW_WINDOW_GROWN = "a window lower than its caption bar is made as high as the bar"
+
 RULES = {
     ICONIC_HINT_IGNORED: {"mutter", "mutter-wayland"},
     MINIMISED_STAY_MAPPED: {"mutter", "mutter-wayland"},
     MAXIMISED_BORDERS_BEYOND: {"icewm"},
     NO_SIZE_BEFORE_MAXIMISED_START: {"icewm"},
     MOVE_CHANGES_SIZE: {"fluxbox"},
+    LOW_WINDOW_GROWN: {"kwin_x11"},
 }
 
 
@@ -60,3 +66,15 @@ def maximised_outer(area, extents):
     left, right, _, bottom = extents
     # The border above the caption bar is as thick as the one below.
     return x - left, y - bottom, w + left + right, h + 2 * bottom
+
+
+def framed_outer(bounds, extents):
+    """The outer bounds (x, y, width, height) that a window asking for these
+    gets in a frame with these extents (left, right, top, bottom), which
+    differ from them only where the window would be lower than its caption
+    bar and the window manager does not allow that."""
+    if extents is None or not applies(LOW_WINDOW_GROWN):
+        return bounds
+    x, y, w, h = bounds
+    _, _, top, bottom = extents
+    return x, y, w, top + bottom + max(h - top - bottom, top)
