@@ -116,27 +116,45 @@ export XSESSION_TIMEOUT=${XSESSION_TIMEOUT:-120}
 logs=$(mktemp -d -t desktops.XXXXXXXX)
 trap 'rm -rf -- "$logs"' EXIT
 
-# The session itself: the window manager asked for is the one that runs.
+# Where the session gives the window manager settings of its own, one
+# desktop is among them; that it has one shows that the settings hold.
+# fluxbox once replaced the file it was given with its defaults on its
+# first start, and its walks ran with focus settings nobody chose.
+declare -A configured_desktops=([openbox]=1 [icewm]=1 [fluxbox]=1 [kwin_x11]=1)
+
+# The session itself: the window manager asked for is the one that runs,
+# with the settings it was given.
 session_check() {
-    local expected=$1 id name
+    local expected=$1 desktops=$2 id name count passed=0 failed=0
     id=$(xprop -root _NET_SUPPORTING_WM_CHECK | grep -o '0x[0-9a-f]*') || true
     name=$(xprop -id "${id:-0}" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p')
     # The pattern is a glob on purpose.
     # shellcheck disable=SC2053
     if [[ $name == $expected ]]; then
         echo "PASS: the window manager running is $name"
-        echo "session: 1 passed, 0 failed"
+        passed=$((passed + 1))
     else
         echo "FAIL: the window manager running is '$name', expected $expected"
-        echo "session: 0 passed, 1 failed"
-        return 1
+        failed=$((failed + 1))
     fi
+    if [[ -n $desktops ]]; then
+        count=$(xprop -root _NET_NUMBER_OF_DESKTOPS | grep -o '[0-9]*$') || true
+        if [[ $count == "$desktops" ]]; then
+            echo "PASS: its settings hold: $count desktop"
+            passed=$((passed + 1))
+        else
+            echo "FAIL: its settings hold: ${count:-no} desktops, expected $desktops"
+            failed=$((failed + 1))
+        fi
+    fi
+    echo "session: $passed passed, $failed failed"
+    ((failed == 0))
 }
 
 run_job() {
     local wm=$1 walk=$2 log=$logs/$1.$2 command
     case $walk in
-        session) command=(bash -c "$(declare -f session_check); session_check '${wm_names[$wm]}'") ;;
+        session) command=(bash -c "$(declare -f session_check); session_check '${wm_names[$wm]}' '${configured_desktops[$wm]:-}'") ;;
         wm_rules) command=(/usr/bin/python3 "$e2e/test_wm_rules.py" --reference "$reference") ;;
         *)
             local test arguments
