@@ -4,6 +4,15 @@
 // and reports its peak resident memory and the processor time it used. Every program is timed the
 // same way, from outside, so the figures compare fairly.
 //
+// The peak resident memory is given three times: as the kernel's high-water
+// mark read from /proc at the first frame (painted_hwm_kib) and again just
+// before the program is ended (settled_hwm_kib), and as wait4() reports it
+// once the program is gone (maxrss_kib), which also counts its way out. The
+// kernel keeps a process's resident size in per-processor counters, and the
+// last figure comes from a quick reading of them: here it falls some 0.5 MiB
+// short of the mark in /proc and moves by as much from run to run, where
+// /proc, which adds the counters up exactly, moves by about 0.2 MiB.
+//
 // Usage: bench_startprobe --name CAPTION [--timeout SECONDS] [--settle MS] -- PROGRAM [ARGS...]
 // Prints one line of name=value pairs; times in milliseconds, memory in KiB.
 // With --settle the program runs on for that long after its first frame
@@ -20,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -47,6 +58,22 @@ bool waitForEmptyDesktop(xprobe::Display &display)
         usleep(10000);
     }
     return false;
+}
+
+// The process's peak resident size so far, in KiB, or -1 once it is gone.
+long highWaterMark(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return -1;
 }
 
 } // namespace
@@ -166,6 +193,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    const long paintedHwm = !childGone && painted >= 0 ? highWaterMark(child) : -1;
     if (!childGone && painted >= 0 && settleMs > 0) {
         const auto settled = Clock::now() + std::chrono::milliseconds(settleMs);
         while (Clock::now() < settled && !childGone) {
@@ -173,6 +201,7 @@ int main(int argc, char *argv[])
             usleep(1000);
         }
     }
+    const long settledHwm = childGone ? -1 : highWaterMark(child);
     if (!childGone) {
         kill(child, SIGTERM);
         const auto giveUp = Clock::now() + 5s;
@@ -191,8 +220,9 @@ int main(int argc, char *argv[])
     const double cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::printf("painted_ms=%.3f viewable_ms=%.3f mapped_ms=%.3f exposed_ms=%.3f "
-                "frame_asked_ms=%.3f frame_answered_ms=%.3f maxrss_kib=%ld cpu_ms=%.1f exit=%d%s\n",
+                "frame_asked_ms=%.3f frame_answered_ms=%.3f maxrss_kib=%ld painted_hwm_kib=%ld "
+                "settled_hwm_kib=%ld cpu_ms=%.1f exit=%d%s\n",
                 painted, viewable, mapped, exposed, frameAsked, frameAnswered, usage.ru_maxrss,
-                cpuMs, exitCode, childGone ? " ended_early=1" : "");
+                paintedHwm, settledHwm, cpuMs, exitCode, childGone ? " ended_early=1" : "");
     return painted >= 0 ? 0 : 1;
 }

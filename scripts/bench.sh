@@ -124,7 +124,7 @@ quantile() {
 values() { if [[ -s $1 ]]; then grep -o "$2=[0-9.]*" "$1" | cut -d= -f2; fi; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "nan" }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-diff_mib() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f", (a - b) / 1024 }'; }
+diff_mib() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.2f", (a - b) / 1024 }'; }
 # The median real time of one benchmark, in milliseconds.
 forms_ms() {
     awk -F, -v n="\"$1_median\"" '$1 == n {
@@ -143,7 +143,7 @@ changes() {
 count() { if [[ -s $1 ]]; then wc -l <"$1"; else echo 0; fi; }
 
 startup_names=(enrolment bare floor uiloader)
-declare -A t t25 t75 rss m n f
+declare -A t t25 t75 rss rss_painted rss_settled m n f
 for name in "${startup_names[@]}"; do
     file=$results/startup-$name.txt
     t[$name]=$(values "$file" painted_ms | quantile 0.5)
@@ -152,6 +152,8 @@ for name in "${startup_names[@]}"; do
     m[$name]=$(values "$file" mapped_ms | quantile 0.5)
     f[$name]=$(values "$file" frame_asked_ms | quantile 0.5)
     rss[$name]=$(values "$file" maxrss_kib | quantile 0.5)
+    rss_painted[$name]=$(values "$file" painted_hwm_kib | quantile 0.5)
+    rss_settled[$name]=$(values "$file" settled_hwm_kib | quantile 0.5)
     n[$name]=$(count "$file")
 done
 read_all=$(forms_ms BM_Read_All)
@@ -179,7 +181,17 @@ hd=$results/handover-xdotool.txt
     row "  peak RSS, MiB" "$(mib "${rss[enrolment]}")" "$(mib "${rss[bare]}")" "$(mib "${rss[floor]}")" \
         "$(mib "${rss[uiloader]}")"
     row "  peak RSS over the bare window, MiB (goal <= 2)" "$(diff_mib "${rss[enrolment]}" "${rss[bare]}")" \
-        +0.0 "$(diff_mib "${rss[floor]}" "${rss[bare]}")" "$(diff_mib "${rss[uiloader]}" "${rss[bare]}")"
+        +0.00 "$(diff_mib "${rss[floor]}" "${rss[bare]}")" "$(diff_mib "${rss[uiloader]}" "${rss[bare]}")"
+    # The same from /proc, exact where wait4()'s figure is approximate:
+    # at the first frame, and 300 ms later, before the program is ended.
+    for when in painted settled; do
+        declare -n hwm=rss_$when
+        label="  peak RSS at the first frame over bare, MiB (/proc)"
+        [[ $when == settled ]] && label="  the same 300 ms later, MiB (/proc)"
+        row "$label" "$(diff_mib "${hwm[enrolment]}" "${hwm[bare]}")" +0.00 \
+            "$(diff_mib "${hwm[floor]}" "${hwm[bare]}")" "$(diff_mib "${hwm[uiloader]}" "${hwm[bare]}")"
+        unset -n hwm
+    done
     echo
     hrow() { printf '%-50s %10s %10s %10s %10s\n' "$@"; }
     hrow "hand-over by XTEST key, pooled (key -> active)" median p99 n ratio
