@@ -6,10 +6,12 @@
 // they differ it tries again with the stretch cut where Qt cuts a long run
 // of one script. It prints a table; it decides nothing.
 
+#include "ParagraphLines.h"
 #include "TApplication.h"
 #include "TMemo.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QTextBlock>
@@ -93,12 +95,69 @@ std::vector<int> localLineStarts(const QString &text, const QTextDocument &docum
     }
 }
 
-QString paragraph(const QString &words)
+QString paragraph(const QString &words, int length = ParagraphLength)
 {
     QString text;
-    while (text.size() < ParagraphLength)
+    while (text.size() < length)
         text += words;
     return text;
+}
+
+// What one key costs the line table of a paragraph of a million characters,
+// in the memo's own font and width: a letter typed in the middle and taken
+// away again in turn, each followed by laying out the line it is on, as
+// drawing it would. Afterwards the table is compared with Qt's layout of the
+// whole paragraph once.
+void keyCosts(TMemo &memo, const QFont &font, const QStringList &texts)
+{
+    constexpr int Length = 1'000'000;
+    constexpr int Keys = 400;
+    std::printf("\n%-14s %9s %11s %11s %11s %6s\n", "1M paragraph", "wrap, ms", "key median",
+                "key max", "lines/key", "agrees");
+    memo.setFont(font);
+    memo.resize(257, 25);
+    for (const QString &words : texts) {
+        QString text = paragraph(words, Length);
+        const ParagraphLines::Source source = [&text](int start, int length) {
+            return text.mid(start, length);
+        };
+        qreal width = 0;
+        memo.setPlainText(QStringLiteral("x"));
+        qtLineStarts(memo, QStringLiteral("x"), width);
+        ParagraphLines lines(memo.document()->defaultFont(), memo.document()->defaultTextOption(),
+                             width);
+        QElapsedTimer timer;
+        timer.start();
+        lines.reset(source, int(text.size()));
+        const double wrap = double(timer.nsecsElapsed()) / 1e6;
+        std::vector<double> costs;
+        long laidOut = 0;
+        const int middle = Length / 2;
+        for (int key = 0; key < Keys; ++key) {
+            timer.restart();
+            if (key % 2 == 0) {
+                text.insert(middle, u'a');
+                lines.update(source, int(text.size()), middle, 0, 1);
+            } else {
+                text.remove(middle, 1);
+                lines.update(source, int(text.size()), middle, 1, 0);
+            }
+            QTextLayout line;
+            lines.layOutLine(line, source, lines.lineAt(middle));
+            costs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            laidOut += lines.linesLaidOut();
+        }
+        std::sort(costs.begin(), costs.end());
+        text.insert(middle, u'a');
+        lines.update(source, int(text.size()), middle, 0, 1);
+        std::vector<int> own;
+        for (int i = 0; i < lines.lineCount(); ++i)
+            own.push_back(lines.lineStart(i));
+        const bool agrees = qtLineStarts(memo, text, width) == own;
+        std::printf("%-14s %9.0f %11.3f %11.3f %11.1f %6s\n",
+                    qPrintable(words.left(12).replace(u'\t', u' ')), wrap, costs[costs.size() / 2],
+                    costs.back(), double(laidOut) / Keys, agrees ? "yes" : "no");
+    }
 }
 
 } // namespace
@@ -127,38 +186,44 @@ int main(int argc, char **argv)
     fonts[2].setPixelSize(16);
     for (const int points : {8, 9, 12})
         fonts.emplace_back(QStringLiteral("DejaVu Sans"), points);
-    std::printf("%-14s %-16s %5s %6s %-28s %8s\n", "paragraph", "font", "width", "lines",
-                "agrees with Qt", "us/line");
-    for (const QString &words : texts) {
-        for (const QFont &font : fonts) {
-            for (const int width : {257, 128, 120, 400}) {
-                memo.setFont(font);
-                memo.resize(width, 25);
-                const QString text = paragraph(words);
-                qreal lineWidth = 0;
-                const std::vector<int> qt = qtLineStarts(memo, text, lineWidth);
-                QElapsedTimer timer;
-                timer.start();
-                const std::vector<int> local =
-                    localLineStarts(text, *memo.document(), lineWidth, false);
-                const double perLine = double(timer.nsecsElapsed()) / 1000.0 / double(qt.size());
-                const auto [q, l] = std::mismatch(qt.begin(), qt.end(), local.begin(), local.end());
-                char agrees[96] = "yes";
-                if (q != qt.end() || l != local.end()) {
-                    const bool withCuts =
-                        localLineStarts(text, *memo.document(), lineWidth, true) == qt;
-                    std::snprintf(agrees, sizeof agrees, "no: line %d at %d, not %d; cut: %s",
-                                  int(q - qt.begin()), q == qt.end() ? -1 : *q,
-                                  l == local.end() ? -1 : *l, withCuts ? "yes" : "no");
+    // With --keys, only what a key costs the line table.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--keys"))) {
+        std::printf("%-14s %-16s %5s %6s %-28s %8s\n", "paragraph", "font", "width", "lines",
+                    "agrees with Qt", "us/line");
+        for (const QString &words : texts) {
+            for (const QFont &font : fonts) {
+                for (const int width : {257, 128, 120, 400}) {
+                    memo.setFont(font);
+                    memo.resize(width, 25);
+                    const QString text = paragraph(words);
+                    qreal lineWidth = 0;
+                    const std::vector<int> qt = qtLineStarts(memo, text, lineWidth);
+                    QElapsedTimer timer;
+                    timer.start();
+                    const std::vector<int> local =
+                        localLineStarts(text, *memo.document(), lineWidth, false);
+                    const double perLine =
+                        double(timer.nsecsElapsed()) / 1000.0 / double(qt.size());
+                    const auto [q, l] =
+                        std::mismatch(qt.begin(), qt.end(), local.begin(), local.end());
+                    char agrees[96] = "yes";
+                    if (q != qt.end() || l != local.end()) {
+                        const bool withCuts =
+                            localLineStarts(text, *memo.document(), lineWidth, true) == qt;
+                        std::snprintf(agrees, sizeof agrees, "no: line %d at %d, not %d; cut: %s",
+                                      int(q - qt.begin()), q == qt.end() ? -1 : *q,
+                                      l == local.end() ? -1 : *l, withCuts ? "yes" : "no");
+                    }
+                    const QFontInfo used(font);
+                    const QString name = used.family().left(11) + u' ' +
+                                         QString::number(used.pixelSize()) + QStringLiteral("px");
+                    std::printf("%-14s %-16s %5d %6zu %-28s %8.1f\n",
+                                qPrintable(words.left(12).replace(u'\t', u' ')), qPrintable(name),
+                                width, qt.size(), agrees, perLine);
                 }
-                const QFontInfo used(font);
-                const QString name = used.family().left(11) + u' ' +
-                                     QString::number(used.pixelSize()) + QStringLiteral("px");
-                std::printf("%-14s %-16s %5d %6zu %-28s %8.1f\n",
-                            qPrintable(words.left(12).replace(u'\t', u' ')), qPrintable(name),
-                            width, qt.size(), agrees, perLine);
             }
         }
     }
+    keyCosts(memo, fonts[0], {texts[0], texts[1], texts[4]});
     return 0;
 }

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTextOption>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTextLayout;
+
+// The word wrap of one paragraph as a table of where its lines start, found
+// a stretch of text at a time and, after a change, found again only around
+// the change. Qt's text layout wraps a paragraph by laying all of it out,
+// which for a paragraph of a million characters takes a good part of a
+// second; the table finds the same line starts as that layout would.
+//
+// A stretch laid out alone breaks its lines where the whole paragraph does,
+// but for one thing: Qt shapes text in items, cut at every change of script
+// and, within one run of a script, every 4,096 characters, and letters
+// neither kern nor join across a cut. So the table keeps, with each line
+// start, where Qt's run of script began, cuts each stretch into the same
+// items as Qt cuts the paragraph, and after a change that moves the cuts of
+// a long run it checks the lines at those cuts as well. The embedding
+// levels of right-to-left text, which cut items too, are not followed: in
+// a paragraph that mixes directions a line near such a cut may break
+// differently from Qt's.
+class ParagraphLines
+{
+public:
+    // At most length characters of the paragraph's text, from start on.
+    using Source = std::function<QString(int start, int length)>;
+
+    // The font and options of the paragraph and the width of its lines.
+    ParagraphLines(const QFont &font, const QTextOption &option, qreal width);
+
+    // Wraps the whole paragraph afresh.
+    void reset(const Source &text, int length);
+    // After removed characters at from were replaced by added others, in a
+    // paragraph now length characters long; returns the first line whose
+    // start may have moved.
+    int update(const Source &text, int length, int from, int removed, int added);
+
+    int lineCount() const { return int(m_lines.size()); }
+    int lineStart(int line) const { return m_lines[std::size_t(line)].start; }
+    // Where the next line starts, or the end of the paragraph.
+    int lineEnd(int line) const;
+    // The line that a caret position is on; a position where a line starts
+    // is on that line.
+    int lineAt(int position) const;
+    // Lays out one line as it stands in the paragraph, cut into the same
+    // items, so that it draws and places the caret as Qt's layout would.
+    void layOutLine(QTextLayout &layout, const Source &text, int line) const;
+
+    // How many lines the last reset or update laid out, in all stretches.
+    int linesLaidOut() const { return m_laidOut; }
+
+    // What decides where Qt's items are cut, as it stands before a line's
+    // first character: the script that characters of no script of their
+    // own take from the ones before them, and the run of one script, kind
+    // of character and direction that the previous character belongs to.
+    struct Run
+    {
+        int start = 0;
+        std::uint8_t script = 0;
+        std::uint8_t shaped = 0;
+        std::uint8_t kind = 0;
+        bool open = true;
+        bool operator==(const Run &) const = default;
+    };
+
+private:
+    struct Line
+    {
+        int start;
+        Run run;
+    };
+
+    struct Settled
+    {
+        std::size_t index;
+        Run run;
+    };
+
+    // Lays out text from the line at index on, replacing the lines it finds
+    // again, until it finds a line starting at or after settleAfter with the
+    // same start and run as a line already in the table, perhaps but for
+    // where the run started; gives that line's index and the run found for
+    // it. With no such line, the table ends where the paragraph does.
+    Settled wrapUntilSettled(const Source &text, int length, std::size_t index, int settleAfter,
+                             int stretch, bool sameRunStart);
+    // Lays out a stretch from a line start and gives the starts and runs of
+    // the lines after it that the rest of the paragraph cannot move.
+    std::vector<Line> trustedLines(const QString &stretch, const Line &first, bool last) const;
+    void prepare(QTextLayout &layout, const QString &stretch, const Run &run, int start) const;
+    void recheckCuts(const Source &text, int length, std::size_t index, int oldCuts, int oldStart,
+                     int newStart);
+
+    void findDirection(const Source &text, int length);
+
+    QFont m_font;
+    QTextOption m_option;
+    qreal m_width;
+    std::vector<Line> m_lines;
+    int m_length = 0;
+    // Where the letter that gives the paragraph its direction stands.
+    int m_strongAt = 0;
+    mutable int m_laidOut = 0;
+};

@@ -1,0 +1,246 @@
+// The line table of a long paragraph must break its lines where Qt's layout
+// of the whole paragraph breaks them: after wrapping the paragraph afresh,
+// and after each edit of a table of them, for paragraphs of several kinds of
+// text, in two fonts and two widths. A line laid out alone must place its
+// caret positions where Qt's whole layout places them.
+
+#include "ParagraphLines.h"
+#include "TMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+struct Edit
+{
+    // Where, as a share of the paragraph's length, so that one table
+    // serves paragraphs of every length.
+    double at;
+    int removed;
+    QString inserted;
+    // Moved back to the start of the line it falls on.
+    bool atLineStart = false;
+};
+
+struct Case
+{
+    const char *name;
+    QString words;
+    int length;
+    int pixelSize; // 0 for the memo's own font
+    int width;
+};
+
+QString repeated(const QString &words, int length)
+{
+    QString text;
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+const std::vector<Edit> Edits{
+    {0.5, 0, QStringLiteral("x")},
+    {0.5, 0, QStringLiteral("ж")},
+    {0.5, 1, QString()},
+    {0.3, 0, QStringLiteral(" ")},
+    {0.3, 1, QString()},
+    {0.7, 3, QStringLiteral("слово и word")},
+    {0.2, 2000, QString()},
+    {0.6, 0, repeated(QStringLiteral("вставка paste "), 5000)},
+    {0.45, 0, QStringLiteral("\t")},
+    {0.0, 0, QStringLiteral("А")},
+    {1.0, 0, QStringLiteral(" я")},
+    {0.1, 0, QStringLiteral("оченьдлинноесловобезпробеловкотороенепомещаетсявстроку")},
+    {0.8, 40, QStringLiteral("a")},
+    {0.55, 3, QString(), true},
+    {0.65, 0, QStringLiteral("ж"), true},
+    {0.65, 1, QString(), true},
+    {0.4, 0, QStringLiteral("x"), true},
+    {0.4, 1, QString(), true},
+};
+
+const QString Mixed = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+const QString Latin = QStringLiteral("fi ffi AV To Wa kerning ligatures; ");
+
+const std::vector<Case> Cases{
+    {"MixedInTheMemosFont", Mixed, 30'000, 0, 257},
+    {"MixedNarrow", Mixed, 30'000, 12, 120},
+    {"RussianOnly", QStringLiteral("Иванова Мария Сергеевна, группа ИВТ, поток первый "), 30'000,
+     12, 257},
+    // One run of one script with kerning: Qt's cuts every 4,096 characters
+    // move line breaks here, at line 2,574 when laid out afresh.
+    {"LatinKerningNarrow", Latin, 60'000, 12, 128},
+    {"LatinKerningMemosFont", Latin, 30'000, 0, 257},
+    {"OneLongWord", QStringLiteral("оченьдлинноесловобезпробеловкотороенепомещаетсявстроку "),
+     20'000, 0, 257},
+    {"TabsAndSpaces", QStringLiteral("word\tтаб  two  spaces   three ... "), 20'000, 12, 257},
+    {"ChineseAndJapanese", QStringLiteral("日本語のテキスト混在 Chinese 中文字符 "), 20'000, 12,
+     257},
+    {"ArabicAndHebrew", QStringLiteral("مرحبا بالعالم hello שלום "), 20'000, 12, 257},
+    {"EmojiAndMarks", QStringLiteral("emoji 😀👍🏽 combining é ё "), 20'000, 12, 257},
+};
+
+void PrintTo(const Case &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+} // namespace
+
+class ParagraphLinesTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().pixelSize) {
+            QFont font = memo.font();
+            font.setFamily(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(GetParam().pixelSize);
+            memo.setFont(font);
+        }
+        memo.resize(GetParam().width, 25);
+        memo.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        text = repeated(GetParam().words, GetParam().length);
+        source = [this](int start, int length) { return text.mid(start, length); };
+    }
+
+    // Qt's layout of the whole paragraph, as the memo makes it.
+    const QTextLayout &qtLayout()
+    {
+        memo.setPlainText(text);
+        const QTextBlock block = memo.document()->firstBlock();
+        memo.document()->documentLayout()->blockBoundingRect(block);
+        return *block.layout();
+    }
+
+    std::vector<int> qtLineStarts()
+    {
+        const QTextLayout &layout = qtLayout();
+        std::vector<int> starts;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            starts.push_back(layout.lineAt(i).textStart());
+        return starts;
+    }
+
+    ParagraphLines table()
+    {
+        const QTextLayout &layout = qtLayout();
+        return ParagraphLines(memo.document()->defaultFont(), memo.document()->defaultTextOption(),
+                              layout.lineAt(0).width());
+    }
+
+    static std::vector<int> starts(const ParagraphLines &lines)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < lines.lineCount(); ++i)
+            result.push_back(lines.lineStart(i));
+        return result;
+    }
+
+    // The first line at which the two tables differ, for a readable failure.
+    static int firstDifference(const std::vector<int> &a, const std::vector<int> &b)
+    {
+        const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        return x == a.end() && y == b.end() ? -1 : int(x - a.begin());
+    }
+
+    TMemo memo;
+    QString text;
+    ParagraphLines::Source source;
+};
+
+TEST_P(ParagraphLinesTest, EveryEditLeavesQtsLineStarts)
+{
+    ParagraphLines lines = table();
+    lines.reset(source, int(text.size()));
+    ASSERT_EQ(firstDifference(starts(lines), qtLineStarts()), -1) << "wrapped afresh";
+    int step = 0;
+    for (const Edit &edit : Edits) {
+        ++step;
+        int from = int(edit.at * double(text.size()));
+        if (edit.atLineStart)
+            from = lines.lineStart(lines.lineAt(from));
+        const int removed = std::min(edit.removed, int(text.size()) - from);
+        text.replace(from, removed, edit.inserted);
+        lines.update(source, int(text.size()), from, removed, int(edit.inserted.size()));
+        const std::vector<int> qt = qtLineStarts();
+        ASSERT_EQ(firstDifference(starts(lines), qt), -1)
+            << "after edit " << step << " at " << from << ", " << lines.lineCount() << " lines, "
+            << qt.size() << " in Qt's layout";
+    }
+}
+
+// The lines around an edit are laid out again, not the whole paragraph: in
+// text of mixed scripts no run is long enough to be cut.
+class ParagraphLinesLocalTest : public ParagraphLinesTest
+{};
+
+TEST_P(ParagraphLinesLocalTest, AnEditLaysOutOnlyTheLinesAroundIt)
+{
+    ParagraphLines lines = table();
+    lines.reset(source, int(text.size()));
+    const int whole = lines.linesLaidOut();
+    const int from = int(text.size() / 2);
+    text.insert(from, u'x');
+    lines.update(source, int(text.size()), from, 0, 1);
+    EXPECT_LT(lines.linesLaidOut() * 10, whole) << lines.linesLaidOut() << " lines laid out";
+}
+
+// Text of one direction only: in text of mixed directions the order of a
+// line's runs depends on the text around the line, which a line laid out
+// alone does not see.
+class ParagraphLinesCaretTest : public ParagraphLinesTest
+{};
+
+TEST_P(ParagraphLinesCaretTest, ALineLaidOutAlonePlacesTheCaretAsQtsLayout)
+{
+    ParagraphLines lines = table();
+    lines.reset(source, int(text.size()));
+    const QTextLayout &qt = qtLayout();
+    ASSERT_EQ(lines.lineCount(), qt.lineCount());
+    // The first lines, the last, and those on either side of Qt's cuts
+    // of a long run of one script.
+    std::vector<int> tried{0, 1, lines.lineCount() - 1};
+    for (int cut = 4096; cut < text.size(); cut += 4096)
+        tried.insert(tried.end(), {lines.lineAt(cut) - 1, lines.lineAt(cut)});
+    for (const int line : tried) {
+        QTextLayout alone;
+        lines.layOutLine(alone, source, line);
+        const QTextLine own = alone.lineAt(0);
+        const QTextLine whole = qt.lineAt(line);
+        const int start = lines.lineStart(line);
+        for (int p = start; p < lines.lineEnd(line); ++p)
+            ASSERT_EQ(own.cursorToX(p - start), whole.cursorToX(p) - whole.x())
+                << "line " << line << ", position " << p;
+    }
+}
+
+const auto caseName = [](const auto &info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesTest, ::testing::ValuesIn(Cases), caseName);
+std::vector<Case> oneDirection()
+{
+    std::vector<Case> cases;
+    std::copy_if(Cases.begin(), Cases.end(), std::back_inserter(cases), [](const Case &c) {
+        return std::none_of(c.words.begin(), c.words.end(), [](QChar ch) {
+            return ch.direction() == QChar::DirR || ch.direction() == QChar::DirAL;
+        });
+    });
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesCaretTest, ::testing::ValuesIn(oneDirection()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesLocalTest, ::testing::Values(Cases[0], Cases[1]),
+                         caseName);
