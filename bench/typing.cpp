@@ -20,11 +20,22 @@
 
 namespace {
 
-// Words of the kind the fields hold; in lines of their own, or as one
-// paragraph, which is what a pasted text without line breaks becomes.
-QString longText(qsizetype length, bool inLines = false)
+// How the text is broken into paragraphs: not at all, which is what a
+// pasted text without line breaks becomes, in lines of their own, or in
+// paragraphs of a few thousand characters, just short of the length from
+// which the memo keeps a paragraph's layout.
+enum Shape
 {
-    const QString words = inLines
+    OneParagraph,
+    Lines,
+    Paragraphs
+};
+constexpr qsizetype ParagraphLength = 8'000;
+
+// Words of the kind the fields hold.
+QString longText(qsizetype length, Shape shape = OneParagraph)
+{
+    const QString words = shape == Lines
                               ? QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21\n")
                               : QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
     QString text;
@@ -32,6 +43,10 @@ QString longText(qsizetype length, bool inLines = false)
     while (text.size() < length)
         text += words;
     text.truncate(length);
+    if (shape == Paragraphs) {
+        for (qsizetype end = ParagraphLength; end < length; end += ParagraphLength + 1)
+            text[end] = u'\n';
+    }
     return text;
 }
 
@@ -88,13 +103,13 @@ using KeyPair = std::pair<Qt::Key, Qt::Key>;
 const KeyPair Typing{Qt::Key_A, Qt::Key_Backspace};
 
 template <class Field>
-void typing(benchmark::State &state, int height, Place place, bool inLines = false,
+void typing(benchmark::State &state, int height, Place place, Shape shape = OneParagraph,
             KeyPair keys = Typing, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *field = nullptr;
     const auto window = makeWindow<Field>(field, height);
     const qsizetype length = state.range(0);
-    setText(field, longText(length, inLines));
+    setText(field, longText(length, shape));
     placeCaret(field, place, length);
     field->repaint();
     bool first = true;
@@ -116,7 +131,7 @@ void EditInMiddle(benchmark::State &state)
 // Word by word to the right and back, selecting.
 void EditSelectsWordsInMiddle(benchmark::State &state)
 {
-    typing<TEdit>(state, 21, InMiddle, false, {Qt::Key_Right, Qt::Key_Left},
+    typing<TEdit>(state, 21, InMiddle, OneParagraph, {Qt::Key_Right, Qt::Key_Left},
                   Qt::ControlModifier | Qt::ShiftModifier);
 }
 void MemoAtEnd(benchmark::State &state)
@@ -129,7 +144,11 @@ void MemoInMiddle(benchmark::State &state)
 }
 void MemoOfLinesAtEnd(benchmark::State &state)
 {
-    typing<TMemo>(state, 25, AtEnd, true);
+    typing<TMemo>(state, 25, AtEnd, Lines);
+}
+void MemoOfParagraphsInMiddle(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, InMiddle, Paragraphs);
 }
 void QtLineEditAtEnd(benchmark::State &state)
 {
@@ -152,6 +171,7 @@ BENCHMARK(EditSelectsWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond)
 BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoOfLinesAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoOfParagraphsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtLineEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtPlainTextEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 
