@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -25,13 +26,15 @@ public:
     QString translate(const char *context, const char *sourceText, const char *disambiguation,
                       int n) const override
     {
+        // Qt may ask from any of its threads. A damaged catalogue leaves
+        // Qt's English, as a missing one does.
+        std::call_once(m_loaded, [this] { static_cast<void>(m_catalogue.load(m_file)); });
+        if (m_catalogue.isEmpty())
+            return {};
         // The catalogue leaves the message box's "OK" in Latin letters; a
         // Russian desktop writes the button in Cyrillic ones.
         if (std::strcmp(context, "QPlatformTheme") == 0 && std::strcmp(sourceText, "OK") == 0)
             return QStringLiteral("ОК");
-        // Qt may ask from any of its threads. A damaged catalogue leaves
-        // Qt's English, as a missing one does.
-        std::call_once(m_loaded, [this] { static_cast<void>(m_catalogue.load(m_file)); });
         return m_catalogue.translate(context, sourceText, disambiguation, n);
     }
     // Installing a translator that is not empty makes Qt ask it at once for
