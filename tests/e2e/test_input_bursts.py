@@ -34,16 +34,21 @@ from desktop import (  # noqa: E402
 from xclient import XClient  # noqa: E402
 
 WINDOWS = (MAIN_MENU, GROUP_LISTS, GROUP_HEADS)
-# How long the hand-over may take to come to rest after the last key.
-SETTLE = 5.0
+# How long the hand-over may take to come to rest after the last key. Under
+# mutter on a machine loaded four times over, a burst was once still not at
+# rest after 5 s, and was a moment later.
+SETTLE = 15.0
 
 
-def at_rest(program):
+def at_rest(program, on_screen=None):
     """The window on screen once the program has come to rest: (its id, its
     caption, whether its notice is over it), or None while anything else is
-    on screen."""
+    on screen. What was on screen is kept in on_screen, where given, for a
+    report that tells what the check saw rather than what is there later."""
     shown = program.viewable()
     names = captions(shown)
+    if on_screen is not None:
+        on_screen[:] = names
     windows = [(w, n) for w, n in zip(shown, names) if n in WINDOWS]
     notices = [w for w, n in zip(shown, names) if n == NOTICE]
     if len(windows) != 1 or len(windows) + len(notices) != len(shown) or len(notices) > 1:
@@ -75,10 +80,11 @@ def return_bursts(report, binary):
 def one_burst(report, program, burst):
     """Checks where a burst has left the program, and that one more Enter
     then leads to the other window of the pair."""
-    rest = wait_until(lambda: at_rest(program), SETTLE)
+    on_screen = []
+    rest = wait_until(lambda: at_rest(program, on_screen), SETTLE)
     report.require(f"burst {burst}: one window on screen",
                    rest and not rest[2] and rest[1] in (MAIN_MENU, GROUP_LISTS),
-                   f"on screen: {captions(program.viewable())}")
+                   f"on screen: {on_screen}")
     wid, name, _ = rest
     report.require(f"burst {burst}: '{name}' has the input focus",
                    wait_until(lambda: is_active(wid)), focus_state(wid))
@@ -117,11 +123,12 @@ def key_storm(report, binary):
                     time.sleep(rng.uniform(0, 0.02))
                 sent += 40
                 x.sync()
-                rest = wait_until(lambda: at_rest(program), SETTLE)
+                on_screen = []
+                rest = wait_until(lambda: at_rest(program, on_screen), SETTLE)
                 if not rest:
                     failures += 1
                     report.check(f"after {sent} keys: one window on screen, at most its notice "
-                                 "over it", False, f"on screen: {captions(program.viewable())}")
+                                 "over it", False, f"on screen: {on_screen}")
                     break
                 seen.add(rest[1])
                 if not x.answers(rest[0]):
