@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -62,8 +63,18 @@ QRect toDevice(const QRectF &logical)
 
 } // namespace
 
+const QRectF &WindowBounds::outer()
+{
+    if (m_hiddenAt) {
+        if (const auto client = std::exchange(m_hiddenAt, nullptr)())
+            m_outer = toLogical(client->marginsAdded(m_frame));
+    }
+    return m_outer;
+}
+
 void WindowBounds::place(const QRectF &outer)
 {
+    m_hiddenAt = nullptr;
     m_outer = outer;
     m_frame = expectedFrame(m_window).value_or(QMargins());
     m_frameMeasured = false;
@@ -106,13 +117,17 @@ QRectF WindowBounds::onScreen() const
     const auto client = clientOnScreen(m_window);
     if (!client)
         return m_outer;
-    return toLogical(client->marginsAdded(currentFrame(m_window).value_or(m_frame)));
+    // A frame measured on this window is kept up to date as the window
+    // manager announces changes; asking again would only cost the time.
+    const QMargins frame = m_frameMeasured ? m_frame : currentFrame(m_window).value_or(m_frame);
+    return toLogical(client->marginsAdded(frame));
 }
 
 void WindowBounds::takeFromScreen()
 {
     if (!m_window.isVisible() || (m_window.windowState() & Qt::WindowMinimized))
         return;
+    m_hiddenAt = nullptr;
     if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // The toolkit keeps the place the window had before; the frame is the
         // one measured in that state.
@@ -121,7 +136,12 @@ void WindowBounds::takeFromScreen()
             m_outer = toLogical(toDevice(QRectF(normal)).marginsAdded(m_frame));
         return;
     }
-    m_outer = onScreen();
+    // The frame measured on this window stays as it is while the window is
+    // hidden, so only the place need be asked, and the answer can wait.
+    if (m_frameMeasured)
+        m_hiddenAt = askClientOnScreen(m_window);
+    else
+        m_outer = onScreen();
 }
 
 void WindowBounds::frameChanged()

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <QRectF>
+
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -17,12 +21,12 @@ class WindowBounds
 public:
     explicit WindowBounds(QWidget &window) : m_window(window) {}
 
-    const QRectF &outer() const { return m_outer; }
+    const QRectF &outer();
     // Places the window, which is not on screen, at this outer rectangle.
     void place(const QRectF &outer);
     // Learns where the user has moved or resized the window since it was
-    // placed. While the window is maximised, that is where un-maximising it
-    // puts it back.
+    // placed, before the window is hidden. While the window is maximised,
+    // that is where un-maximising it puts it back.
     void takeFromScreen();
     // The outer rectangle as the window server shows it now.
     QRectF onScreen() const;
@@ -44,6 +48,9 @@ private:
     // The frame, in device pixels, that the window was placed for, and
     // whether it was measured on this window rather than expected.
     QMargins m_frame;
+    // Where the window was on screen when last hidden, asked but not yet
+    // answered: a change of window need not wait for the window server.
+    std::function<std::optional<QRect>()> m_hiddenAt;
     bool m_frameMeasured = false;
     bool m_awaitingMaximised = false;
 };

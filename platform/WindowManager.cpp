@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -56,17 +57,29 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     return reply->atom;
 }
 
-Reply<xcb_get_property_reply_t> getProperty(xcb_connection_t *connection, xcb_window_t window,
-                                            xcb_atom_t property, xcb_atom_t type, uint32_t length)
+// Questions to the server are sent first and their answers collected
+// afterwards, so that questions that do not depend on each other's answers
+// cost one round trip together instead of one each.
+Reply<xcb_get_property_reply_t> collect(xcb_connection_t *connection,
+                                        xcb_get_property_cookie_t cookie)
 {
-    const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, length);
     return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(connection, cookie, nullptr));
 }
 
-std::optional<QMargins> readExtents(xcb_connection_t *connection, xcb_window_t window,
-                                    xcb_atom_t extents)
+Reply<xcb_get_property_reply_t> getProperty(xcb_connection_t *connection, xcb_window_t window,
+                                            xcb_atom_t property, xcb_atom_t type, uint32_t length)
 {
-    const auto reply = getProperty(connection, window, extents, XCB_ATOM_CARDINAL, 4);
+    return collect(connection, xcb_get_property(connection, 0, window, property, type, 0, length));
+}
+
+xcb_get_property_cookie_t askExtents(xcb_connection_t *connection, xcb_window_t window)
+{
+    return xcb_get_property(connection, 0, window, internAtom(connection, "_NET_FRAME_EXTENTS"),
+                            XCB_ATOM_CARDINAL, 0, 4);
+}
+
+std::optional<QMargins> extentsIn(const Reply<xcb_get_property_reply_t> &reply)
+{
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
         return std::nullopt;
     // The property lists left, right, top, bottom.
@@ -74,10 +87,13 @@ std::optional<QMargins> readExtents(xcb_connection_t *connection, xcb_window_t w
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
-bool windowManagerSupports(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t feature)
+std::optional<QMargins> readExtents(xcb_connection_t *connection, xcb_window_t window)
 {
-    const auto reply = getProperty(connection, root, internAtom(connection, "_NET_SUPPORTED"),
-                                   XCB_ATOM_ATOM, 4096);
+    return extentsIn(collect(connection, askExtents(connection, window)));
+}
+
+bool lists(const Reply<xcb_get_property_reply_t> &reply, xcb_atom_t feature)
+{
     if (!reply || reply->format != 32)
         return false;
     const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
@@ -90,35 +106,11 @@ xcb_window_t rootOf(xcb_connection_t *connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// A window manager is whoever redirects the root window's structure
-// requests; the server tells which masks any client has selected there.
-bool windowManagerRuns(xcb_connection_t *connection, xcb_window_t root)
+std::optional<xcb_window_t> windowIn(const Reply<xcb_get_property_reply_t> &reply)
 {
-    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, root), nullptr));
-    return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
-}
-
-std::optional<xcb_window_t> readWindow(xcb_connection_t *connection, xcb_window_t window,
-                                       xcb_atom_t property)
-{
-    const auto reply = getProperty(connection, window, property, XCB_ATOM_WINDOW, 1);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
         return std::nullopt;
     return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-}
-
-// The window that a window manager following the conventions names on the
-// root window and that names itself; a window manager that has died leaves
-// the root's property behind, pointing at a window that is gone.
-xcb_window_t conventionsCheckWindow(xcb_connection_t *connection, xcb_window_t root)
-{
-    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const auto named = readWindow(connection, root, check);
-    if (!named || *named == XCB_WINDOW_NONE)
-        return XCB_WINDOW_NONE;
-    const auto itself = readWindow(connection, *named, check);
-    return itself && *itself == *named ? *named : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 struct WindowManagerState
@@ -127,19 +119,127 @@ struct WindowManagerState
     // Identifies the window manager for the frames remembered below.
     xcb_window_t check = XCB_WINDOW_NONE;
     bool reportsFrames = false;
+    bool answersFrameRequests = false;
 };
 
-WindowManagerState windowManagerState(xcb_connection_t *connection, xcb_window_t root)
+// The questions about the window manager that need no earlier answer; the
+// caller may send its own along before the answers are collected.
+struct WindowManagerQuestions
 {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_property_cookie_t named;
+    xcb_get_property_cookie_t supported;
+    // The window manager is nearly always the one found last time, so its
+    // check window is asked to name itself along with the rest.
+    xcb_window_t guessedCheck;
+    xcb_get_property_cookie_t guessedItself;
+};
+
+// The check window of the window manager last found following the
+// conventions.
+xcb_window_t lastCheckWindow = XCB_WINDOW_NONE;
+
+WindowManagerQuestions askWindowManager(xcb_connection_t *connection, xcb_window_t root)
+{
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    WindowManagerQuestions questions{
+        xcb_get_window_attributes(connection, root),
+        xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1),
+        xcb_get_property(connection, 0, root, internAtom(connection, "_NET_SUPPORTED"),
+                         XCB_ATOM_ATOM, 0, 4096),
+        lastCheckWindow,
+        {}};
+    if (questions.guessedCheck != XCB_WINDOW_NONE)
+        questions.guessedItself =
+            xcb_get_property(connection, 0, questions.guessedCheck, check, XCB_ATOM_WINDOW, 0, 1);
+    return questions;
+}
+
+// A window manager is whoever redirects the root window's structure
+// requests; the server tells which masks any client has selected there.
+// One that follows the conventions names a window on the root window that
+// names itself; a window manager that has died leaves the root's property
+// behind, pointing at a window that is gone.
+WindowManagerState windowManagerState(xcb_connection_t *connection,
+                                      const WindowManagerQuestions &questions)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, questions.attributes, nullptr));
+    const auto named = windowIn(collect(connection, questions.named));
+    const auto supported = collect(connection, questions.supported);
+    // A guess about a window that is gone gets an error, which is dropped.
+    const auto guessedItself = questions.guessedCheck != XCB_WINDOW_NONE
+                                   ? windowIn(collect(connection, questions.guessedItself))
+                                   : std::nullopt;
     WindowManagerState state;
-    state.runs = windowManagerRuns(connection, root);
-    if (!state.runs)
+    state.runs = attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    if (!state.runs || !named || *named == XCB_WINDOW_NONE)
         return state;
-    state.check = conventionsCheckWindow(connection, root);
-    state.reportsFrames =
-        state.check != XCB_WINDOW_NONE &&
-        windowManagerSupports(connection, root, internAtom(connection, "_NET_FRAME_EXTENTS"));
+    const auto itself =
+        *named == questions.guessedCheck
+            ? guessedItself
+            : windowIn(getProperty(connection, *named,
+                                   internAtom(connection, "_NET_SUPPORTING_WM_CHECK"),
+                                   XCB_ATOM_WINDOW, 1));
+    if (!itself || *itself != *named)
+        return state;
+    lastCheckWindow = *named;
+    state.check = *named;
+    state.reportsFrames = lists(supported, internAtom(connection, "_NET_FRAME_EXTENTS"));
+    state.answersFrameRequests =
+        lists(supported, internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS"));
     return state;
+}
+
+// Whether anything watches the window server's events for the program:
+// without that, nothing would tell that the window manager has changed.
+bool eventsWatched = false;
+
+// The window manager as last asked, while nothing has told of a change. It
+// is kept only for one that follows the conventions: its check window goes
+// with it, and a new one names itself on the root window.
+std::optional<WindowManagerState> knownWindowManager;
+
+// Asks the window server to tell of the check window's end and of changes
+// of the root window's properties; the toolkit's own interest in the root
+// window's events is kept.
+bool watchWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_window_t check)
+{
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr));
+    if (!attributes)
+        return false;
+    if (!(attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    }
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // A window manager that has just ended leaves no window to watch.
+    const Reply<xcb_generic_error_t> error(xcb_request_check(
+        connection,
+        xcb_change_window_attributes_checked(connection, check, XCB_CW_EVENT_MASK, &structure)));
+    return !error;
+}
+
+WindowManagerState windowManagerNow(xcb_connection_t *connection, xcb_window_t root,
+                                    const std::optional<WindowManagerQuestions> &questions)
+{
+    if (!questions)
+        return *knownWindowManager;
+    const WindowManagerState state = windowManagerState(connection, *questions);
+    if (eventsWatched && state.check != XCB_WINDOW_NONE &&
+        watchWindowManager(connection, root, state.check))
+        knownWindowManager = state;
+    return state;
+}
+
+// The questions still to ask about the window manager, if any.
+std::optional<WindowManagerQuestions> windowManagerQuestions(xcb_connection_t *connection,
+                                                             xcb_window_t root)
+{
+    if (knownWindowManager)
+        return std::nullopt;
+    return askWindowManager(connection, root);
 }
 
 // The frame last measured on one of the program's windows, and under which
@@ -157,22 +257,65 @@ QMargins remember(const WindowManagerState &state, QMargins margins)
     return margins;
 }
 
+// The normal frame each window had when last measured on screen. A window
+// keeps its kind of frame while the window manager stays the same, so
+// when it is shown again the window manager need not be asked and waited
+// for; windows of different kinds (a dialog, a fixed size) get different
+// frames, which is why this is kept for each window.
+std::map<xcb_window_t, RememberedFrame> framedWindows;
+
+QMargins rememberFramed(xcb_window_t id, const WindowManagerState &state, QMargins margins)
+{
+    // A window manager may give a window no frame for a moment while it
+    // takes it over or lets it go; asking again costs only time.
+    if (!margins.isNull())
+        framedWindows[id] = RememberedFrame{state.check, margins};
+    return remember(state, margins);
+}
+
 Reply<xcb_get_geometry_reply_t> geometryOf(xcb_connection_t *connection, xcb_window_t window)
 {
     return Reply<xcb_get_geometry_reply_t>(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
 }
 
-std::optional<QRect> clientRect(xcb_connection_t *connection, xcb_window_t id)
+struct ClientRectQuestion
 {
-    const auto geometry = geometryOf(connection, id);
+    xcb_window_t id;
+    xcb_window_t guessedRoot;
+    xcb_translate_coordinates_cookie_t guessedOrigin;
+    xcb_get_geometry_cookie_t geometry;
+};
+
+// The window is nearly always on the first screen, so its origin there is
+// asked for along with its size, and asked again only if not.
+ClientRectQuestion askClientRect(xcb_connection_t *connection, xcb_window_t id)
+{
+    const xcb_window_t guess = rootOf(connection);
+    return {id, guess, xcb_translate_coordinates(connection, id, guess, 0, 0),
+            xcb_get_geometry(connection, id)};
+}
+
+std::optional<QRect> clientRectIn(xcb_connection_t *connection, const ClientRectQuestion &question)
+{
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(connection, question.guessedOrigin, nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, question.geometry, nullptr));
     if (!geometry)
         return std::nullopt;
-    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (geometry->root != question.guessedRoot)
+        origin.reset(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, question.id, geometry->root, 0, 0),
+            nullptr));
     if (!origin)
         return std::nullopt;
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+std::optional<QRect> clientRect(xcb_connection_t *connection, xcb_window_t id)
+{
+    return clientRectIn(connection, askClientRect(connection, id));
 }
 
 // Without the conventions the frame is whatever window the window manager
@@ -211,10 +354,14 @@ bool isViewable(xcb_connection_t *connection, xcb_window_t id)
 
 // The state that the window manager gives a window it manages, by the
 // conventions every window manager keeps.
-bool isIconic(xcb_connection_t *connection, xcb_window_t id)
+xcb_get_property_cookie_t askWmState(xcb_connection_t *connection, xcb_window_t id)
 {
     const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
-    const auto reply = getProperty(connection, id, wmState, wmState, 2);
+    return xcb_get_property(connection, 0, id, wmState, wmState, 0, 2);
+}
+
+bool isIconic(const Reply<xcb_get_property_reply_t> &reply)
+{
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return false;
     constexpr uint32_t IconicState = 3;
@@ -223,10 +370,14 @@ bool isIconic(xcb_connection_t *connection, xcb_window_t id)
 
 // Window managers draw maximised, full-screen or shaded windows with other
 // frames, or none, than the normal ones that places are given for.
-bool inNormalState(xcb_connection_t *connection, xcb_window_t id)
+xcb_get_property_cookie_t askNetWmState(xcb_connection_t *connection, xcb_window_t id)
 {
-    const auto reply =
-        getProperty(connection, id, internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 64);
+    return xcb_get_property(connection, 0, id, internAtom(connection, "_NET_WM_STATE"),
+                            XCB_ATOM_ATOM, 0, 64);
+}
+
+bool inNormalState(xcb_connection_t *connection, const Reply<xcb_get_property_reply_t> &reply)
+{
     if (!reply || reply->format != 32)
         return true;
     const xcb_atom_t special[] = {
@@ -257,9 +408,10 @@ constexpr std::chrono::milliseconds extentsAnnouncementWait(500);
 // same.
 std::set<xcb_window_t> seenOutOfNormalState;
 
-bool inNormalStateNoted(xcb_connection_t *connection, xcb_window_t id)
+bool inNormalStateNoted(xcb_connection_t *connection, xcb_window_t id,
+                        const Reply<xcb_get_property_reply_t> &reply)
 {
-    const bool normal = inNormalState(connection, id);
+    const bool normal = inNormalState(connection, reply);
     if (normal)
         seenOutOfNormalState.erase(id);
     else
@@ -281,15 +433,24 @@ bool awaitingExtents(xcb_window_t id)
 std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window_t id)
 {
     const xcb_window_t root = rootOf(connection);
-    const WindowManagerState state = windowManagerState(connection, root);
+    // Everything that may be needed is asked at once; most answers are
+    // thrown away when no window manager runs, which is rare.
+    const auto questions = windowManagerQuestions(connection, root);
+    const auto netWmState = askNetWmState(connection, id);
+    const auto wmState = askWmState(connection, id);
+    const auto treeCookie = xcb_query_tree(connection, id);
+    const auto extentsCookie = askExtents(connection, id);
+    const WindowManagerState state = windowManagerNow(connection, root, questions);
+    const auto stateReply = collect(connection, netWmState);
+    const auto wmStateReply = collect(connection, wmState);
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, treeCookie, nullptr));
+    const auto extentsReply = collect(connection, extentsCookie);
     if (!state.runs)
         return QMargins();
     // A minimised window is not on screen, and whether the window manager
     // has its frame ready for it yet varies.
-    if (!inNormalStateNoted(connection, id) || isIconic(connection, id))
+    if (!inNormalStateNoted(connection, id, stateReply) || isIconic(wmStateReply))
         return std::nullopt;
-    const Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
     if (!tree)
         return std::nullopt;
     if (state.reportsFrames) {
@@ -298,9 +459,8 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
         // from an earlier time the window was shown.
         if (tree->parent == root || awaitingExtents(id))
             return std::nullopt;
-        const auto extents =
-            readExtents(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
-        return extents ? std::optional(remember(state, *extents)) : std::nullopt;
+        const auto extents = extentsIn(extentsReply);
+        return extents ? std::optional(rememberFramed(id, state, *extents)) : std::nullopt;
     }
     if (tree->parent != root) {
         const auto margins = frameWindowMargins(connection, id, tree->parent, root);
@@ -312,13 +472,13 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
     return std::nullopt;
 }
 
-std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t id,
-                                    xcb_window_t root)
+bool requestFrame(xcb_connection_t *connection, xcb_window_t id, xcb_window_t root,
+                  const WindowManagerState &state)
 {
     const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
     const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!windowManagerSupports(connection, root, request))
-        return std::nullopt;
+    if (!state.answersFrameRequests)
+        return false;
     // An answer left on the window by an earlier window manager would be
     // taken for this one's.
     xcb_delete_property(connection, id, extents);
@@ -331,14 +491,21 @@ std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t i
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
+    return true;
+}
 
+std::optional<QMargins> askForFrame(xcb_connection_t *connection, xcb_window_t id,
+                                    xcb_window_t root, const WindowManagerState &state)
+{
+    if (!requestFrame(connection, id, root, state))
+        return std::nullopt;
     // A window manager that answers does so within a millisecond or two.
     // Some list the request and never answer; the frame is then measured
     // once the window is on screen, so waiting longer gains nothing.
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(5);
     do {
-        if (const auto answered = readExtents(connection, id, extents))
+        if (const auto answered = readExtents(connection, id))
             return answered;
         std::this_thread::sleep_for(microseconds(250));
     } while (steady_clock::now() < deadline);
@@ -363,7 +530,9 @@ public:
     FrameWatcher(xcb_connection_t *connection, std::function<void(QWidget &)> changed)
         : m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
           m_state(internAtom(connection, "_NET_WM_STATE")),
-          m_wmState(internAtom(connection, "WM_STATE")), m_changed(std::move(changed))
+          m_wmState(internAtom(connection, "WM_STATE")),
+          m_supportingCheck(internAtom(connection, "_NET_SUPPORTING_WM_CHECK")),
+          m_supported(internAtom(connection, "_NET_SUPPORTED")), m_changed(std::move(changed))
     {}
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
@@ -371,19 +540,47 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<xcb_generic_event_t *>(message);
+        noteWindowManagerChange(event);
         const xcb_window_t window = windowConcerned(event);
         QWidget *widget = window ? QWidget::find(WId(window)) : nullptr;
         if (!widget || !widget->isWindow())
             return false;
         noteAnnouncements(event, *widget);
         // The toolkit handles the event itself first; the frame is looked at
-        // afterwards, with the toolkit's record up to date.
-        QMetaObject::invokeMethod(
-            widget, [this, widget] { m_changed(*widget); }, Qt::QueuedConnection);
+        // afterwards, with the toolkit's record up to date. A window manager
+        // sends several such events at once when it takes a window over;
+        // one look after them all finds what each would have found last.
+        // Looking a moment later keeps the looks out of the way of the
+        // window manager's own work of showing the window.
+        if (m_checkPending.insert(window).second)
+            QTimer::singleShot(frameCheckDelay, qApp,
+                               [this, window, target = QPointer<QWidget>(widget)] {
+                                   m_checkPending.erase(window);
+                                   if (target)
+                                       m_changed(*target);
+                               });
         return false;
     }
 
 private:
+    static constexpr std::chrono::milliseconds frameCheckDelay{10};
+
+    void noteWindowManagerChange(const xcb_generic_event_t *event) const
+    {
+        if (!knownWindowManager)
+            return;
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_DESTROY_NOTIFY) {
+            const auto *destroyed = reinterpret_cast<const xcb_destroy_notify_event_t *>(event);
+            if (destroyed->window == knownWindowManager->check)
+                knownWindowManager.reset();
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (notify->atom == m_supportingCheck || notify->atom == m_supported)
+                knownWindowManager.reset();
+        }
+    }
+
     // A window taken as maximised or full-screen until this event may be
     // leaving that state now; there is no need to ask the window server
     // which, and the toolkit reads the new state only after this filter.
@@ -428,7 +625,10 @@ private:
     xcb_atom_t m_frameExtents;
     xcb_atom_t m_state;
     xcb_atom_t m_wmState;
+    xcb_atom_t m_supportingCheck;
+    xcb_atom_t m_supported;
     std::function<void(QWidget &)> m_changed;
+    std::set<xcb_window_t> m_checkPending;
 };
 
 } // namespace
@@ -449,13 +649,24 @@ std::optional<QMargins> expectedFrame(QWidget &window)
     if (!connection)
         return currentFrame(window);
     const xcb_window_t root = rootOf(connection);
-    const WindowManagerState state = windowManagerState(connection, root);
+    const WindowManagerState state =
+        windowManagerNow(connection, root, windowManagerQuestions(connection, root));
     if (!state.runs)
         if (remembered && remembered->check == state.check)
             return remembered->margins;
     if (!state.reportsFrames)
         return std::nullopt;
-    const auto answer = askForFrame(connection, id, root);
+    if (const auto framed = framedWindows.find(id);
+        framed != framedWindows.end() && framed->second.check == state.check) {
+        // Asking the window manager would only make it work out the same
+        // frame again, on the way of every change of window. The extents
+        // left on the window from its last showing go, so that they are
+        // not taken for the new frame before the window manager has
+        // written that.
+        xcb_delete_property(connection, id, internAtom(connection, "_NET_FRAME_EXTENTS"));
+        return framed->second.margins;
+    }
+    const auto answer = askForFrame(connection, id, root, state);
     return answer ? std::optional(remember(state, *answer)) : std::nullopt;
 }
 
@@ -470,6 +681,17 @@ std::optional<QRect> clientOnScreen(QWidget &window)
                  QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
 }
 
+std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created)) {
+        const auto now = clientOnScreen(window);
+        return [now] { return now; };
+    }
+    const ClientRectQuestion question = askClientRect(connection, xcb_window_t(window.winId()));
+    return [connection, question] { return clientRectIn(connection, question); };
+}
+
 bool framedOutOfNormalState(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();
@@ -480,9 +702,10 @@ bool framedOutOfNormalState(QWidget &window)
     const auto id = xcb_window_t(window.winId());
     // Before the window manager has put the window into its frame, the state
     // is the one the toolkit asked for.
-    const Reply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
-    return tree && tree->parent != tree->root && !inNormalStateNoted(connection, id);
+    const auto treeCookie = xcb_query_tree(connection, id);
+    const auto stateReply = collect(connection, askNetWmState(connection, id));
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, treeCookie, nullptr));
+    return tree && tree->parent != tree->root && !inNormalStateNoted(connection, id, stateReply);
 }
 
 namespace {
@@ -491,6 +714,8 @@ FrameWatcher *frameWatcher = nullptr;
 
 void dropFrameWatcher()
 {
+    eventsWatched = false;
+    knownWindowManager.reset();
     delete frameWatcher;
     frameWatcher = nullptr;
 }
@@ -504,6 +729,7 @@ void watchFrames(std::function<void(QWidget &)> changed)
         return;
     frameWatcher = new FrameWatcher(connection, std::move(changed));
     qApp->installNativeEventFilter(frameWatcher);
+    eventsWatched = true;
     // The watcher is of no use without the application object, and goes
     // with it, while the event dispatcher it is registered with still exists.
     qAddPostRoutine(dropFrameWatcher);

@@ -25,14 +25,20 @@ namespace platform {
 std::optional<QMargins> currentFrame(QWidget &window);
 
 // The frame a window about to be shown will get: the one last measured on
-// any window of the program under the same window manager, or else the
-// window manager's answer to a request, waited for a few milliseconds at
-// most. Empty when neither is known.
+// this window under the same window manager, or else the window manager's
+// answer to a request, waited for a few milliseconds at most; without a
+// window manager, the one last measured on any window of the program. Empty
+// when none is known.
 std::optional<QMargins> expectedFrame(QWidget &window);
 
 // Where the window itself lies on screen now, as the window server has it:
 // after the user moves a window, the toolkit's own record can lag behind.
 std::optional<QRect> clientOnScreen(QWidget &window);
+
+// The same question, sent now, before whatever the window server is asked
+// to do with the window next; the call returned waits for the answer, if it
+// has not come yet, and gives it. Call it once.
+std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window);
 
 // Whether a window manager has taken the window into its frame and shows it
 // in another state than its normal one (maximised, full-screen, shaded), by
