@@ -435,6 +435,15 @@ class WindowManagers:
         """Starts a window manager with a private home for its settings;
         returns once it has taken the screen over."""
         self.kill()
+        if command[0] == "fluxbox":
+            # Its style's wallpaper is set by a helper that needs an image
+            # tool; without one the helper puts up a message window of its
+            # own a moment after start, which takes the focus from whatever
+            # window has it then. The overlay keeps the helper from running,
+            # as in the sessions of xsession.sh.
+            os.makedirs(os.path.join(self._home.name, ".fluxbox"), exist_ok=True)
+            with open(os.path.join(self._home.name, ".fluxbox", "overlay"), "w") as overlay:
+                overlay.write("background: unset\n")
         env = dict(os.environ, HOME=self._home.name)
         self._started = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
