@@ -21,9 +21,11 @@ from desktop import (  # noqa: E402
     WindowManagers,
     activate,
     captions,
+    frame_window,
     hexid,
     input_focus,
     is_active,
+    is_viewable,
     key,
     main,
     outer_geometry,
@@ -97,6 +99,11 @@ def window_manager_dies(report, binary):
                      wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
         walk_all(report, program, "no window manager", trips=2)
         report.require("a window manager is back", managers.start("openbox", "--sm-disable"))
+        # Taking over the screen, it puts each window into a frame of its
+        # own, unmapping it for a moment: until then the unframed window
+        # shows the same bounds, and a key sent then is lost.
+        report.require("window manager back: it has framed the main menu",
+                       wait_until(lambda: frame_window(wid) and is_viewable(wid)))
         report.equal("window manager back: the main menu keeps its outer bounds",
                      wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
         walk_all(report, program, "window manager back")
