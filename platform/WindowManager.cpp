@@ -221,13 +221,23 @@ bool watchWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_win
     return !error;
 }
 
+// Watching costs two round trips of its own, which a window about to be
+// shown for the first time need not wait for: only a look at a window on
+// screen sets it up.
+enum class Keep
+{
+    Not,
+    IfWatched
+};
+
 WindowManagerState windowManagerNow(xcb_connection_t *connection, xcb_window_t root,
-                                    const std::optional<WindowManagerQuestions> &questions)
+                                    const std::optional<WindowManagerQuestions> &questions,
+                                    Keep keep)
 {
     if (!questions)
         return *knownWindowManager;
     const WindowManagerState state = windowManagerState(connection, *questions);
-    if (eventsWatched && state.check != XCB_WINDOW_NONE &&
+    if (keep == Keep::IfWatched && eventsWatched && state.check != XCB_WINDOW_NONE &&
         watchWindowManager(connection, root, state.check))
         knownWindowManager = state;
     return state;
@@ -440,7 +450,7 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
     const auto wmState = askWmState(connection, id);
     const auto treeCookie = xcb_query_tree(connection, id);
     const auto extentsCookie = askExtents(connection, id);
-    const WindowManagerState state = windowManagerNow(connection, root, questions);
+    const WindowManagerState state = windowManagerNow(connection, root, questions, Keep::IfWatched);
     const auto stateReply = collect(connection, netWmState);
     const auto wmStateReply = collect(connection, wmState);
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, treeCookie, nullptr));
@@ -650,7 +660,7 @@ std::optional<QMargins> expectedFrame(QWidget &window)
         return currentFrame(window);
     const xcb_window_t root = rootOf(connection);
     const WindowManagerState state =
-        windowManagerNow(connection, root, windowManagerQuestions(connection, root));
+        windowManagerNow(connection, root, windowManagerQuestions(connection, root), Keep::Not);
     if (!state.runs)
         if (remembered && remembered->check == state.check)
             return remembered->margins;
