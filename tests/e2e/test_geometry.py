@@ -53,13 +53,16 @@ ROUND_TRIP = [
 ]
 
 
-def one_active_window(program):
-    """Waits until one window of the program is on screen and active, so
-    that the next keys reach it; returns it."""
+def one_active_window(program, other_than=None):
+    """Waits until one window of the program, other_than a window that is
+    to go, is on screen and active, so that the next keys reach it; returns
+    it. A window that a key is to hide stays alone and active until the
+    program has taken the key."""
 
     def settled():
         on_screen = program.viewable()
-        return on_screen[0] if len(on_screen) == 1 and is_active(on_screen[0]) else None
+        alone = len(on_screen) == 1 and on_screen[0] != other_than and is_active(on_screen[0])
+        return on_screen[0] if alone else None
 
     return wait_until(settled)
 
@@ -139,7 +142,7 @@ def maximised_hidden_and_shown(report, binary):
                            wait_until(lambda: MAXIMISED <= net_wm_state(wid)), net_wm_state(wid))
             key(*leave)
             report.require(f"'{title}': hidden by the hand-over",
-                           one_active_window(program) not in (None, wid))
+                           one_active_window(program, other_than=wid) is not None)
             key(*back)
             report.require(f"'{title}': shown again", program.window(title) == wid)
             report.check(f"'{title}': comes back maximised",
@@ -149,7 +152,7 @@ def maximised_hidden_and_shown(report, binary):
                          wait_for(lambda: outer_geometry(wid), moved), moved)
             if home:
                 key(*home)
-                back_home = one_active_window(program)
+                back_home = one_active_window(program, other_than=wid)
                 report.require(f"'{title}': back to the main menu",
                                back_home and captions([back_home]) == [MAIN_MENU])
 
