@@ -122,7 +122,7 @@ def no_conventions(report, binary):
     with WindowManagers() as managers:
         report.require("twm runs", managers.start("twm"))
         with start_program(report, binary, "twm") as program:
-            walk_all(report, program, "twm", steps=WALK[:1])
+            walk_all(report, program, "twm", trips=2)
 
 
 if __name__ == "__main__":
