@@ -20,6 +20,7 @@ from desktop import (  # noqa: E402
     Program,
     WindowManagers,
     activate,
+    caption,
     captions,
     frame_window,
     hexid,
@@ -33,6 +34,7 @@ from desktop import (  # noqa: E402
     wait_for,
     wait_until,
     window_manager_runs,
+    wm_class,
 )
 
 # From the main menu with the focus on its first button: each window in
@@ -49,13 +51,22 @@ WALK = [
 def give_focus_to(wid):
     """Asks the window manager to activate the window, and sets the input
     focus directly where none does (no window manager, or twm, which
-    knows no such request)."""
+    knows no such request). True once the window has the input focus."""
     if window_manager_runs():
         activate(wid)
         if wait_until(lambda: input_focus() == wid, timeout=1):
-            return
+            return True
     tool("xdotool", "windowfocus", "--sync", hexid(wid))
-    wait_until(lambda: input_focus() == wid)
+    return wait_until(lambda: input_focus() == wid)
+
+
+def focus_holder():
+    """Which window has the input focus, told by its class and caption, as
+    a window of some other program may have taken it."""
+    wid = input_focus()
+    if not wid or wid == 1:
+        return f"input focus {wid}"
+    return f"input focus on {hexid(wid)}, class {wm_class(wid)}, caption {caption(wid)!r}"
 
 
 def walk_all(report, program, step, trips=1, steps=WALK):
@@ -67,7 +78,11 @@ def walk_all(report, program, step, trips=1, steps=WALK):
         for keys, title, bounds in steps:
             on_screen = program.viewable()
             if len(on_screen) == 1:
-                give_focus_to(on_screen[0])
+                # Keys go to whichever window has the input focus: sent
+                # while it is elsewhere, they would show up only as a
+                # window that never comes.
+                report.require(f"{step}: '{caption(on_screen[0])}' has the input focus for "
+                               f"{' '.join(keys)}", give_focus_to(on_screen[0]), focus_holder())
             key(*keys)
             if title is None:
                 continue
