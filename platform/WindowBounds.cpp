@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,6 +15,11 @@
 namespace platform {
 
 namespace {
+
+// Window managers maximise a window within some tenths of a second of
+// mapping it, more on a busy machine.
+constexpr std::chrono::milliseconds maximiseWait(3000);
+constexpr std::chrono::milliseconds lookAgainAfter(50);
 
 // Logical pixels are device pixels divided by the screen's scale factor,
 // counted from the screen's top-left corner, which both share.
@@ -85,6 +91,32 @@ void WindowBounds::place(const QRectF &outer)
 void WindowBounds::awaitMaximised()
 {
     m_awaitingMaximised = true;
+    m_awaitMaximisedUntil = std::chrono::steady_clock::now() + maximiseWait;
+}
+
+// Whether the wait for the window manager to maximise the window is over.
+// Its resizing the window is no event that calls here, and one that never
+// maximises the window at all must not keep it uncorrected, so the window
+// is looked at again now and then until it is maximised or the time is up.
+bool WindowBounds::maximisedNow()
+{
+    if (m_window.isVisible() && maximisedOnScreen()) {
+        m_awaitingMaximised = false;
+        return true;
+    }
+    if (std::chrono::steady_clock::now() >= m_awaitMaximisedUntil) {
+        m_awaitingMaximised = false;
+        return true;
+    }
+    if (m_window.isVisible() && !m_lookAgainPending) {
+        m_lookAgainPending = true;
+        QTimer::singleShot(lookAgainAfter, &m_window, [this] {
+            m_lookAgainPending = false;
+            if (m_awaitingMaximised)
+                frameChanged();
+        });
+    }
+    return false;
 }
 
 // The window manager can write the state that the toolkit asked for back
@@ -151,11 +183,8 @@ void WindowBounds::frameChanged()
     // in that moment is lost on the window manager, which un-maximises it
     // later to the place it had before, while the frame here is already
     // counted as measured.
-    if (m_awaitingMaximised) {
-        if (!m_window.isVisible() || !maximisedOnScreen())
-            return;
-        m_awaitingMaximised = false;
-    }
+    if (m_awaitingMaximised && !maximisedNow())
+        return;
     // Both the toolkit and currentFrame() must find the window in its normal
     // state: while it is being un-maximised the window server's state can
     // already say normal and its frame still be the maximised one, and the

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,7 @@ private:
     void apply();
     QRect placedClient() const;
     bool maximisedOnScreen() const;
+    bool maximisedNow();
 
     QWidget &m_window;
     QRectF m_outer;
@@ -53,6 +55,8 @@ private:
     std::function<std::optional<QRect>()> m_hiddenAt;
     bool m_frameMeasured = false;
     bool m_awaitingMaximised = false;
+    std::chrono::steady_clock::time_point m_awaitMaximisedUntil;
+    bool m_lookAgainPending = false;
 };
 
 } // namespace platform
