@@ -1,24 +1,59 @@
 #include "TMemo.h"
 
+#include "MemoLayout.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QPainter>
-#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // The space between the border and the text at either side.
 constexpr int HorizontalPadding = 2;
 
-// Paragraphs longer than this keep their whole layout between changes.
-constexpr int LongestParagraphLaidOutAgain = 8192;
+// A caret moves by characters and words as Qt's layout counts them on the
+// whole paragraph; they are counted on a stretch around it instead, which
+// gives the same places once it reaches past the neighbouring words.
+constexpr int Context = 64;
+constexpr int FirstStretch = 256;
+
+QString textOf(const QTextBlock &block, int start, int count)
+{
+    const QTextDocument *doc = block.document();
+    const int at = block.position() + start;
+    count = std::clamp(count, 0, block.length() - 1 - start);
+    QString text(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        text[i] = doc->characterAt(at + i);
+    return text;
+}
 
 } // namespace
 
+struct TMemo::LaidOut
+{
+    QTextLayout own;
+    const QTextLayout *layout = nullptr;
+    QTextLine line;
+    int base = 0;
+};
+
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // The document's layout wraps long paragraphs by a line table; Qt's
+    // field takes any layout of its kind.
+    auto *doc = new QTextDocument(this);
+    m_layout = new MemoLayout(doc);
+    doc->setDocumentLayout(m_layout);
+    doc->setDefaultFont(font());
+    setDocument(doc);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -33,23 +68,20 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
     setBorderLine(1);
-    connect(document(), &QTextDocument::contentsChange, this, &TMemo::keepLongLayouts);
+    // What Qt's field repaints after a change is where it would have drawn
+    // it; while the field draws itself, all of its few lines are drawn.
+    const auto redraw = [this] {
+        if (editsItself())
+            viewport()->update();
+    };
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, redraw);
+    connect(this, &QPlainTextEdit::selectionChanged, this, redraw);
+    connect(doc, &QTextDocument::contentsChanged, this, redraw);
 }
 
-// After laying a paragraph out, Qt's text layout throws away what it worked
-// out on the way (the shaped glyphs, the character attributes) unless told
-// to keep it, and the caret's place and drawing after each key then work
-// it out again for the whole paragraph: for a paragraph of a million
-// characters that is a third of what a key costs. The layouts of long
-// paragraphs are kept instead, which costs memory in proportion to their
-// length but changes nothing in what is laid out or drawn.
-void TMemo::keepLongLayouts(int from, int, int added)
+bool TMemo::editsItself() const
 {
-    for (QTextBlock block = document()->findBlock(from);
-         block.isValid() && block.position() <= from + added; block = block.next()) {
-        if (block.length() > LongestParagraphLaidOutAgain)
-            block.layout()->setCacheEnabled(true);
-    }
+    return m_layout->hasLongParagraph();
 }
 
 void TMemo::setBorderLine(int pixels)
@@ -81,10 +113,20 @@ void TMemo::fitTextAreaToLines()
                        border + spare - above);
 }
 
+// A change of width or font makes Qt's layout set every paragraph back to
+// one line, without a change of the document that would tell.
+void TMemo::rewrapIfNeeded()
+{
+    m_layout->setWrapWidth(viewport()->width());
+    if (m_layout->rewrap())
+        viewport()->update();
+}
+
 void TMemo::resizeEvent(QResizeEvent *event)
 {
     fitTextAreaToLines();
     QPlainTextEdit::resizeEvent(event);
+    rewrapIfNeeded();
 }
 
 void TMemo::changeEvent(QEvent *event)
@@ -92,6 +134,14 @@ void TMemo::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange)
         fitTextAreaToLines();
     QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        rewrapIfNeeded();
+}
+
+void TMemo::showEvent(QShowEvent *event)
+{
+    QPlainTextEdit::showEvent(event);
+    rewrapIfNeeded();
 }
 
 // The field's own paint events cover the margins around its text area; the
@@ -104,4 +154,614 @@ bool TMemo::event(QEvent *event)
         m_border.draw(painter, rect());
     }
     return handled;
+}
+
+int TMemo::lineCountOf(const QTextBlock &block) const
+{
+    if (const ParagraphLines *lines = m_layout->linesOf(block))
+        return lines->lineCount();
+    m_layout->blockBoundingRect(block);
+    return std::max(1, block.layout()->lineCount());
+}
+
+int TMemo::lineStartOf(const Line &line) const
+{
+    if (const ParagraphLines *lines = m_layout->linesOf(line.block))
+        return lines->lineStart(line.index);
+    m_layout->blockBoundingRect(line.block);
+    const QTextLayout *layout = line.block.layout();
+    return layout->lineCount() ? layout->lineAt(line.index).textStart() : 0;
+}
+
+int TMemo::lineEndOf(const Line &line) const
+{
+    if (const ParagraphLines *lines = m_layout->linesOf(line.block))
+        return lines->lineEnd(line.index);
+    m_layout->blockBoundingRect(line.block);
+    const QTextLayout *layout = line.block.layout();
+    if (!layout->lineCount())
+        return 0;
+    const QTextLine l = layout->lineAt(line.index);
+    return l.textStart() + l.textLength();
+}
+
+TMemo::Line TMemo::lineAt(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
+    if (const ParagraphLines *lines = m_layout->linesOf(block))
+        return {block, lines->lineAt(at)};
+    m_layout->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(at);
+    return {block, line.isValid() ? line.lineNumber() : 0};
+}
+
+bool TMemo::next(Line &line) const
+{
+    if (line.index + 1 < lineCountOf(line.block)) {
+        ++line.index;
+        return true;
+    }
+    const QTextBlock after = line.block.next();
+    if (!after.isValid())
+        return false;
+    line = {after, 0};
+    return true;
+}
+
+bool TMemo::previous(Line &line) const
+{
+    if (line.index > 0) {
+        --line.index;
+        return true;
+    }
+    const QTextBlock before = line.block.previous();
+    if (!before.isValid())
+        return false;
+    line = {before, lineCountOf(before) - 1};
+    return true;
+}
+
+void TMemo::layOut(const Line &line, LaidOut &laid) const
+{
+    if (const ParagraphLines *lines = m_layout->linesOf(line.block)) {
+        const QTextBlock block = line.block;
+        lines->layOutLine(
+            laid.own, [&block](int start, int count) { return textOf(block, start, count); },
+            line.index);
+        laid.layout = &laid.own;
+        laid.line = laid.own.lineAt(0);
+        laid.base = lines->lineStart(line.index);
+        return;
+    }
+    m_layout->blockBoundingRect(line.block);
+    laid.layout = line.block.layout();
+    laid.line = laid.layout->lineAt(line.index);
+    laid.base = 0;
+}
+
+int TMemo::nextPosition(int position, bool word) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
+    const int length = block.length() - 1;
+    // Past the end of a paragraph comes the start of the next, as in Qt.
+    if (at >= length)
+        return block.next().isValid() ? position + 1 : position;
+    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    const int start = std::max(0, at - Context);
+    for (int stretch = FirstStretch;; stretch *= 4) {
+        const int end = std::min(length, at + stretch);
+        const QTextLayout layout(textOf(block, start, end - start));
+        const int found = start + layout.nextCursorPosition(at - start, mode);
+        if (found < end || end == length)
+            return block.position() + found;
+    }
+}
+
+int TMemo::previousPosition(int position, bool word) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
+    if (at <= 0)
+        return std::max(0, position - 1);
+    const int length = block.length() - 1;
+    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    const int end = std::min(length, at + Context);
+    for (int stretch = FirstStretch;; stretch *= 4) {
+        const int start = std::max(0, at - stretch);
+        const QTextLayout layout(textOf(block, start, end - start));
+        const int found = start + layout.previousCursorPosition(at - start, mode);
+        if (found > start || start == 0)
+            return block.position() + found;
+    }
+}
+
+// Where End takes the caret: the end of the line, but before the space at
+// which a wrapped line breaks, as in Qt.
+int TMemo::endOfLine(const Line &line) const
+{
+    const int start = line.block.position();
+    const int end = lineEndOf(line);
+    if (line.index + 1 < lineCountOf(line.block) && end > lineStartOf(line) &&
+        document()->characterAt(start + end - 1).isSpace())
+        return start + end - 1;
+    return start + end;
+}
+
+// Up and Down as Qt's cursor moves: to the same x on the line above or
+// below, kept while the caret goes on up or down.
+bool TMemo::moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down,
+                           qreal &x) const
+{
+    const int position = cursor.position();
+    Line line = lineAt(position);
+    if (x < 0) {
+        LaidOut here;
+        layOut(line, here);
+        x = here.line.cursorToX(position - line.block.position() - here.base);
+    }
+    if (!(down ? next(line) : previous(line)))
+        return false;
+    LaidOut there;
+    layOut(line, there);
+    cursor.setPosition(line.block.position() + there.base + there.line.xToCursor(x), mode);
+    return true;
+}
+
+// The keys that move the caret, as Qt's field maps them, with the moves
+// that Qt works out on the whole paragraph's layout done here; returns
+// whether the key was one of them.
+bool TMemo::moveKey(QKeyEvent *event)
+{
+    using Op = QTextCursor::MoveOperation;
+    struct Binding
+    {
+        QKeySequence::StandardKey key;
+        Op op;
+        bool select;
+    };
+    static const Binding Bindings[] = {
+        {QKeySequence::MoveToNextChar, QTextCursor::Right, false},
+        {QKeySequence::MoveToPreviousChar, QTextCursor::Left, false},
+        {QKeySequence::SelectNextChar, QTextCursor::Right, true},
+        {QKeySequence::SelectPreviousChar, QTextCursor::Left, true},
+        {QKeySequence::MoveToNextWord, QTextCursor::WordRight, false},
+        {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, false},
+        {QKeySequence::SelectNextWord, QTextCursor::WordRight, true},
+        {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, true},
+        {QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine, false},
+        {QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine, false},
+        {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine, true},
+        {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine, true},
+        {QKeySequence::MoveToStartOfBlock, QTextCursor::StartOfBlock, false},
+        {QKeySequence::MoveToEndOfBlock, QTextCursor::EndOfBlock, false},
+        {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock, true},
+        {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock, true},
+        {QKeySequence::MoveToStartOfDocument, QTextCursor::Start, false},
+        {QKeySequence::MoveToEndOfDocument, QTextCursor::End, false},
+        {QKeySequence::SelectStartOfDocument, QTextCursor::Start, true},
+        {QKeySequence::SelectEndOfDocument, QTextCursor::End, true},
+        {QKeySequence::MoveToNextLine, QTextCursor::Down, false},
+        {QKeySequence::MoveToPreviousLine, QTextCursor::Up, false},
+        {QKeySequence::SelectNextLine, QTextCursor::Down, true},
+        {QKeySequence::SelectPreviousLine, QTextCursor::Up, true},
+    };
+    const Binding *found = nullptr;
+    for (const Binding &b : Bindings) {
+        if (event == b.key) {
+            found = &b;
+            break;
+        }
+    }
+    if (!found) {
+        if (event == QKeySequence::MoveToNextPage || event == QKeySequence::MoveToPreviousPage)
+            movePage(event == QKeySequence::MoveToNextPage, QTextCursor::MoveAnchor);
+        else if (event == QKeySequence::SelectNextPage || event == QKeySequence::SelectPreviousPage)
+            movePage(event == QKeySequence::SelectNextPage, QTextCursor::KeepAnchor);
+        else
+            return false;
+        return true;
+    }
+    const auto mode = found->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    const Line line = lineAt(position);
+    int target = position;
+    switch (found->op) {
+    case QTextCursor::Right:
+        target = !found->select && cursor.hasSelection() ? cursor.selectionEnd()
+                                                         : nextPosition(position, false);
+        break;
+    case QTextCursor::Left:
+        target = !found->select && cursor.hasSelection() ? cursor.selectionStart()
+                                                         : previousPosition(position, false);
+        break;
+    case QTextCursor::WordRight:
+        target = nextPosition(position, true);
+        break;
+    case QTextCursor::WordLeft:
+        target = previousPosition(position, true);
+        break;
+    case QTextCursor::StartOfLine:
+        target = line.block.position() + lineStartOf(line);
+        break;
+    case QTextCursor::EndOfLine:
+        target = endOfLine(line);
+        break;
+    case QTextCursor::StartOfBlock:
+        target = line.block.position();
+        break;
+    case QTextCursor::EndOfBlock:
+        target = line.block.position() + line.block.length() - 1;
+        break;
+    case QTextCursor::Start:
+        target = 0;
+        break;
+    case QTextCursor::End:
+        target = document()->characterCount() - 1;
+        break;
+    default: {
+        qreal x = m_goalAt == position ? m_goalX : -1;
+        moveVertically(cursor, mode, found->op == QTextCursor::Down, x);
+        setCursorKeepingGoal(cursor, x);
+        return true;
+    }
+    }
+    cursor.setPosition(target, mode);
+    setCursorKeepingGoal(cursor, -1);
+    return true;
+}
+
+void TMemo::setCursorKeepingGoal(const QTextCursor &cursor, qreal x)
+{
+    setTextCursor(cursor);
+    m_goalX = x;
+    m_goalAt = x < 0 ? -1 : cursor.position();
+}
+
+// The page keys as Qt's field takes them: the view goes on by as many
+// lines as it shows, and the caret with it, at the same x.
+void TMemo::movePage(bool down, QTextCursor::MoveMode mode)
+{
+    QTextCursor cursor = textCursor();
+    qreal x = m_goalAt == cursor.position() ? m_goalX : -1;
+    for (int i = visibleLines(); i > 0; --i) {
+        if (!moveVertically(cursor, mode, down, x)) {
+            break;
+        }
+    }
+    setCursorKeepingGoal(cursor, x);
+}
+
+// The keys that delete by characters or words, which Qt's cursor would
+// count on the whole paragraph's layout.
+bool TMemo::deleteKey(QKeyEvent *event)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    if (event == QKeySequence::Delete) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(nextPosition(position, false), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteEndOfWord) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(nextPosition(position, true), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteStartOfWord) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(previousPosition(position, true), QTextCursor::KeepAnchor);
+    } else {
+        return false;
+    }
+    cursor.removeSelectedText();
+    setCursorKeepingGoal(cursor, -1);
+    return true;
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    if (editsItself() && (moveKey(event) || deleteKey(event))) {
+        event->accept();
+        return;
+    }
+    // Qt's field types, erases, splits paragraphs, undoes and uses the
+    // clipboard without laying out what it changes.
+    QPlainTextEdit::keyPressEvent(event);
+    m_goalAt = -1;
+}
+
+int TMemo::visibleLines() const
+{
+    const qreal height = m_layout->lineHeight();
+    return std::max(1, int(viewport()->height() / std::max<qreal>(1, height)));
+}
+
+TMemo::Line TMemo::topLine() const
+{
+    return lineAt(std::clamp(m_topAt, 0, document()->characterCount() - 1));
+}
+
+// Scrolls no further than needed to show the caret's line, as Qt's field does.
+void TMemo::keepCaretInView()
+{
+    const Line caret = lineAt(textCursor().position());
+    Line top = topLine();
+    top.block = document()->findBlock(top.block.position());
+    const auto startOf = [this](const Line &l) { return l.block.position() + lineStartOf(l); };
+    const int caretStart = startOf(caret);
+    if (caretStart <= startOf(top)) {
+        m_topAt = caretStart;
+        return;
+    }
+    Line probe = top;
+    for (int i = 1; i < visibleLines(); ++i) {
+        if (!next(probe))
+            break;
+    }
+    if (caretStart <= startOf(probe)) {
+        m_topAt = startOf(top);
+        return;
+    }
+    Line first = caret;
+    for (int i = 1; i < visibleLines(); ++i) {
+        if (!previous(first))
+            break;
+    }
+    m_topAt = startOf(first);
+}
+
+void TMemo::drawLine(QPainter &painter, const Line &line, qreal y) const
+{
+    LaidOut laid;
+    layOut(line, laid);
+    const QTextCursor cursor = textCursor();
+    const int blockAt = line.block.position();
+    QList<QTextLayout::FormatRange> selection;
+    if (cursor.hasSelection()) {
+        const int start = std::max(cursor.selectionStart() - blockAt - laid.base, 0);
+        const int end =
+            std::min(cursor.selectionEnd() - blockAt - laid.base, int(laid.layout->text().size()));
+        if (start < end) {
+            QTextLayout::FormatRange range{start, end - start, {}};
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selection << range;
+        }
+    }
+    const qreal height = m_layout->lineHeight();
+    const QPointF origin(0, y - laid.line.y());
+    painter.save();
+    painter.setClipRect(QRectF(0, y, viewport()->width(), height), Qt::IntersectClip);
+    const bool caretHere = lineAt(cursor.position()).block == line.block &&
+                           lineAt(cursor.position()).index == line.index;
+    const int caret = cursor.position() - blockAt - laid.base;
+    if (caretHere && !m_preedit.isEmpty()) {
+        // The unfinished word shows at the caret, underlined, as Qt's does.
+        const QString shown = laid.layout->text();
+        QTextLayout composed(shown.left(caret) + m_preedit + shown.mid(caret), font());
+        QTextLayout::FormatRange underline{caret, int(m_preedit.size()), {}};
+        underline.format.setFontUnderline(true);
+        composed.setFormats({underline});
+        composed.beginLayout();
+        QTextLine only = composed.createLine();
+        only.setNumColumns(laid.line.textLength() + int(m_preedit.size()));
+        composed.endLayout();
+        composed.draw(&painter, QPointF(0, y), selection);
+        if (hasFocus() && !isReadOnly())
+            composed.drawCursor(&painter, QPointF(0, y), caret + int(m_preedit.size()));
+    } else {
+        laid.layout->draw(&painter, origin, selection);
+        if (caretHere && hasFocus() && !isReadOnly())
+            laid.layout->drawCursor(&painter, origin, caret + laid.base);
+    }
+    painter.restore();
+}
+
+void TMemo::paintEvent(QPaintEvent *event)
+{
+    if (!editsItself()) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    keepCaretInView();
+    QPainter painter(viewport());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    const qreal height = m_layout->lineHeight();
+    Line line = topLine();
+    for (qreal y = 0; y < viewport()->height(); y += height) {
+        drawLine(painter, line, y);
+        if (!next(line))
+            break;
+    }
+}
+
+std::pair<int, int> TMemo::caretLine() const
+{
+    const Line line = lineAt(textCursor().position());
+    const int start = lineStartOf(line);
+    return {line.block.position() + start, lineEndOf(line) - start};
+}
+
+QRect TMemo::caretRect() const
+{
+    const int position = textCursor().position();
+    const Line caret = lineAt(position);
+    Line line = topLine();
+    int row = 0;
+    while (row < visibleLines() && !(line.block == caret.block && line.index == caret.index)) {
+        if (!next(line))
+            break;
+        ++row;
+    }
+    LaidOut laid;
+    layOut(caret, laid);
+    const qreal x = laid.line.cursorToX(position - caret.block.position() - laid.base);
+    const qreal height = m_layout->lineHeight();
+    return QRectF(x, row * height, cursorWidth(), height).toRect();
+}
+
+int TMemo::positionAt(const QPoint &point) const
+{
+    const qreal height = m_layout->lineHeight();
+    Line line = topLine();
+    for (int row = int(std::floor(point.y() / height)); row > 0; --row) {
+        if (!next(line))
+            break;
+    }
+    for (int row = int(std::floor(point.y() / height)); row < 0; ++row) {
+        if (!previous(line))
+            break;
+    }
+    LaidOut laid;
+    layOut(line, laid);
+    return line.block.position() + laid.base + laid.line.xToCursor(point.x());
+}
+
+int TMemo::characterAt(const QPoint &point) const
+{
+    return positionAt(point);
+}
+
+void TMemo::mousePressEvent(QMouseEvent *event)
+{
+    if (!editsItself() || event->button() != Qt::LeftButton) {
+        QPlainTextEdit::mousePressEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    const int position = positionAt(event->position().toPoint());
+    if (event->modifiers() & Qt::ShiftModifier) {
+        m_anchor = cursor.anchor();
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    } else {
+        m_anchor = position;
+        cursor.setPosition(position);
+    }
+    setCursorKeepingGoal(cursor, -1);
+    event->accept();
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!editsItself()) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton) {
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(m_anchor);
+        cursor.setPosition(positionAt(event->position().toPoint()), QTextCursor::KeepAnchor);
+        setCursorKeepingGoal(cursor, -1);
+    }
+    event->accept();
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!editsItself()) {
+        QPlainTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    if (QGuiApplication::clipboard()->supportsSelection() && textCursor().hasSelection())
+        QGuiApplication::clipboard()->setText(textCursor().selection().toPlainText(),
+                                              QClipboard::Selection);
+    event->accept();
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!editsItself() || event->button() != Qt::LeftButton) {
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer, as Qt's field selects it.
+    const int at = positionAt(event->position().toPoint());
+    const QTextBlock block = document()->findBlock(at);
+    const int end = block.position() + block.length() - 1;
+    const int start = at >= end ? at : previousPosition(std::min(at + 1, end), true);
+    int stop = nextPosition(start, true);
+    while (stop > at && stop > start && document()->characterAt(stop - 1).isSpace())
+        --stop;
+    m_anchor = start;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(std::max(stop, start), QTextCursor::KeepAnchor);
+    setCursorKeepingGoal(cursor, -1);
+    event->accept();
+}
+
+// Committed text replaces the selection, or the stretch next to the caret
+// that the input method names, as in Qt's field; the unfinished word shows
+// at the caret without being part of the text.
+void TMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!editsItself()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
+                       event->preeditString() != m_preedit;
+    if (isReadOnly() || (!input && event->attributes().isEmpty())) {
+        event->ignore();
+        return;
+    }
+    cursor.beginEditBlock();
+    if (input)
+        cursor.removeSelectedText();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        QTextCursor replaced = cursor;
+        replaced.setPosition(cursor.position() + event->replacementStart());
+        replaced.setPosition(replaced.position() + event->replacementLength(),
+                             QTextCursor::KeepAnchor);
+        replaced.insertText(event->commitString());
+    }
+    for (const QInputMethodEvent::Attribute &a : event->attributes()) {
+        if (a.type == QInputMethodEvent::Selection) {
+            const int start = cursor.block().position() + a.start;
+            cursor.setPosition(start);
+            cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
+        }
+    }
+    cursor.endEditBlock();
+    m_preedit = event->preeditString();
+    setCursorKeepingGoal(cursor, -1);
+    viewport()->update();
+    event->accept();
+}
+
+// An input method sees the stretch of text around the caret rather than
+// the whole paragraph, which would be copied on every key.
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (!editsItself())
+        return QPlainTextEdit::inputMethodQuery(query);
+    constexpr int Around = 512;
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int caret = cursor.position() - block.position();
+    const int start = std::max(0, caret - Around);
+    const QPoint offset = viewport()->geometry().topLeft();
+    switch (query) {
+    case Qt::ImCursorRectangle:
+        return caretRect().translated(offset);
+    case Qt::ImAnchorRectangle:
+        return caretRect().translated(offset);
+    case Qt::ImSurroundingText:
+        return textOf(block, start, caret - start + Around);
+    case Qt::ImCursorPosition:
+        return caret - start;
+    case Qt::ImAnchorPosition:
+        return std::clamp(cursor.anchor() - block.position() - start, 0, caret - start + Around);
+    case Qt::ImCurrentSelection:
+        return cursor.selectedText();
+    case Qt::ImTextBeforeCursor:
+        return textOf(block, start, caret - start);
+    case Qt::ImTextAfterCursor:
+        return textOf(block, caret, Around);
+    default:
+        return QPlainTextEdit::inputMethodQuery(query);
+    }
 }

@@ -1,7 +1,8 @@
-// The memo keeps the whole layout of a long paragraph between keys. Keys
-// given to it and to Qt's own plain text field of the same text width must
-// leave the same text, caret and wrapped lines, and what the memo draws
-// after a run of edits must be what it draws once the text is laid out afresh.
+// Once the memo holds a long paragraph, it draws it and moves through it
+// itself, from a line table instead of Qt's layout. Keys given to it and to
+// Qt's own plain text field of the same text width must leave the same
+// text, caret and wrapped lines, and what the memo draws after a run of
+// edits must be what it draws once the text is laid out afresh.
 
 #include "TMemo.h"
 
@@ -126,8 +127,8 @@ protected:
         ASSERT_TRUE(memo.toPlainText() == qt.toPlainText());
         ASSERT_EQ(memo.textCursor().position(), qt.textCursor().position());
         ASSERT_EQ(memo.textCursor().anchor(), qt.textCursor().anchor());
-        ASSERT_EQ(caretLine(memo), caretLine(qt));
-        ASSERT_EQ(memo.cursorRect().x(), qt.cursorRect().x());
+        ASSERT_EQ(memoCaretLine(), caretLine(qt));
+        ASSERT_EQ(memoCaretX(), qt.cursorRect().x());
     }
 
     // Laying the whole text out again from nothing must change nothing that
@@ -135,11 +136,19 @@ protected:
     void expectDrawnAsAfresh()
     {
         const QImage before = look(memo);
-        const auto line = caretLine(memo);
+        const auto line = memoCaretLine();
         memo.document()->markContentsDirty(0, memo.document()->characterCount());
         EXPECT_TRUE(look(memo) == before);
-        EXPECT_EQ(caretLine(memo), line);
+        EXPECT_EQ(memoCaretLine(), line);
     }
+
+    // Qt's answers about the memo's caret read the layout of its paragraph,
+    // which a paragraph the memo wraps itself does not have.
+    std::pair<int, int> memoCaretLine()
+    {
+        return memo.editsItself() ? memo.caretLine() : caretLine(memo);
+    }
+    int memoCaretX() { return memo.editsItself() ? memo.caretRect().x() : memo.cursorRect().x(); }
 
     QWidget window;
     TMemo memo;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -117,12 +118,15 @@ protected:
         source = [this](int start, int length) { return text.mid(start, length); };
     }
 
-    // Qt's layout of the whole paragraph, as the memo makes it.
+    // Qt's layout of the whole paragraph, as the memo's field would make it:
+    // the memo's own layout does not lay out a long paragraph, so Qt's is
+    // asked for past it.
     const QTextLayout &qtLayout()
     {
         memo.setPlainText(text);
         const QTextBlock block = memo.document()->firstBlock();
-        memo.document()->documentLayout()->blockBoundingRect(block);
+        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(memo.document()->documentLayout());
+        layout->QPlainTextDocumentLayout::blockBoundingRect(block);
         return *block.layout();
     }
 

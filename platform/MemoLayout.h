@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ParagraphLines.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+
+#include <memory>
+
+// The plain text layout of the memo's document, but for paragraphs too long
+// to lay out on every change: their word wrap is kept in a line table that
+// a change updates around itself, and they are never laid out whole. Qt's
+// field reads such a paragraph's place and line count from here; what it
+// would read of its lines it cannot have, and the memo draws and edits
+// such a paragraph itself.
+class MemoLayout : public QPlainTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    // Paragraphs longer than this are wrapped by a line table.
+    static constexpr int LongestParagraphLaidOut = 8192;
+
+    explicit MemoLayout(QTextDocument *document);
+
+    static bool isLong(const QTextBlock &block)
+    {
+        return block.length() - 1 > LongestParagraphLaidOut;
+    }
+    bool hasLongParagraph() const { return *m_long > 0; }
+    // The line table of a long paragraph, up to date; null for another.
+    const ParagraphLines *linesOf(const QTextBlock &block) const;
+    // The height of each line, as Qt lays them out in this document.
+    qreal lineHeight() const;
+    // Wraps the long paragraphs again after a change of width, which Qt's
+    // layout makes without telling; gives whether any was wrapped.
+    bool rewrap();
+    // The width Qt's field gives its layout, which the layout keeps to itself.
+    void setWrapWidth(qreal width) { m_width = width; }
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+protected:
+    void documentChanged(int from, int removed, int added) override;
+
+private:
+    const ParagraphLines &wrapped(const QTextBlock &block, int from = -1, int removed = 0,
+                                  int added = 0) const;
+    void forget(const QTextBlock &block) const;
+    qreal availableWidth() const;
+
+    // How many paragraphs keep a line table.
+    std::shared_ptr<int> m_long;
+    qreal m_width = 0;
+};
