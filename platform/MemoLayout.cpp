@@ -1,8 +1,10 @@
 #include "MemoLayout.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -72,12 +74,21 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
                                           int added) const
 {
     QTextBlock &b = const_cast<QTextBlock &>(block);
+    // Lines left in Qt's layout from when the paragraph was short would let
+    // Qt's cursor place itself on them, working out the character
+    // attributes of the whole paragraph.
+    if (block.layout()->lineCount() > 0)
+        b.clearLayout();
     LongParagraph *kept = longParagraphOf(block);
     if (!kept) {
         kept = new LongParagraph(m_long);
         b.setUserData(kept);
     }
-    const int length = block.length() - 1;
+    QString text = block.text();
+    const int preeditAt = preeditIn(block);
+    if (preeditAt >= 0)
+        text.insert(preeditAt, m_preedit);
+    const int length = int(text.size());
     const QFont font = document()->defaultFont();
     const QTextOption option = document()->defaultTextOption();
     const qreal width = availableWidth();
@@ -87,7 +98,6 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
                       kept->option.tabStopDistance() == option.tabStopDistance();
     if (same && kept->length == length && from < 0)
         return *kept->lines;
-    const QString text = block.text();
     const ParagraphLines::Source source = [&text](int start, int count) {
         return text.mid(start, count);
     };
@@ -156,8 +166,9 @@ void MemoLayout::documentChanged(int from, int removed, int added)
             b.clearLayout();
             // Qt's layout lays a paragraph out when its place is asked for.
             QPlainTextDocumentLayout::blockBoundingRect(b);
-        } else if (inOne && longParagraphOf(b)) {
-            wrapped(b, from - b.position(), removed, added);
+        } else if (const int at = laidOutChange(b, from - b.position(), added);
+                   inOne && at >= 0 && longParagraphOf(b)) {
+            wrapped(b, at, removed, added);
         } else {
             forget(b);
             wrapped(b);
@@ -190,4 +201,105 @@ bool MemoLayout::rewrap()
     if (any)
         emit documentSizeChanged(documentSize());
     return any;
+}
+
+int MemoLayout::preeditIn(const QTextBlock &block) const
+{
+    if (m_preedit.isEmpty() || m_preeditAt.isNull())
+        return -1;
+    const int at = m_preeditAt.position() - block.position();
+    return at >= 0 && at < block.length() ? at : -1;
+}
+
+int MemoLayout::toLaidOut(const QTextBlock &block, int at) const
+{
+    const int preeditAt = preeditIn(block);
+    return preeditAt >= 0 && at > preeditAt ? at + int(m_preedit.size()) : at;
+}
+
+int MemoLayout::fromLaidOut(const QTextBlock &block, int at) const
+{
+    const int preeditAt = preeditIn(block);
+    if (preeditAt < 0 || at <= preeditAt)
+        return at;
+    return std::max(preeditAt, at - int(m_preedit.size()));
+}
+
+// Where a change of the text starts in the paragraph as laid out, with the
+// unfinished word in it; -1 if the change reaches over the word.
+int MemoLayout::laidOutChange(const QTextBlock &block, int at, int added) const
+{
+    const int preeditAt = preeditIn(block);
+    if (preeditAt < 0 || at + added <= preeditAt)
+        return at;
+    if (at >= preeditAt)
+        return at + int(m_preedit.size());
+    return -1;
+}
+
+QString MemoLayout::laidOutText(const QTextBlock &block, int start, int count) const
+{
+    const QTextDocument *doc = document();
+    const int length = block.length() - 1;
+    const int preeditAt = preeditIn(block);
+    const int size = preeditAt >= 0 ? int(m_preedit.size()) : 0;
+    count = std::clamp(count, 0, std::max(0, length + size - start));
+    QString text;
+    text.reserve(count);
+    for (int i = start; i < start + count; ++i) {
+        if (preeditAt >= 0 && i >= preeditAt && i < preeditAt + size)
+            text += m_preedit[i - preeditAt];
+        else
+            text += doc->characterAt(block.position() +
+                                     (preeditAt >= 0 && i >= preeditAt + size ? i - size : i));
+    }
+    return text;
+}
+
+// Qt lays an input method's unfinished word out inside its paragraph,
+// which moves the line breaks after it; the word is wrapped in here the same way.
+void MemoLayout::setPreedit(int position, const QString &text)
+{
+    QTextDocument *doc = document();
+    const QTextBlock before =
+        m_preedit.isEmpty() ? QTextBlock() : doc->findBlock(m_preeditAt.position());
+    const int beforeAt = before.isValid() ? preeditIn(before) : -1;
+    const int beforeSize = int(m_preedit.size());
+    m_preedit = text;
+    if (text.isEmpty()) {
+        m_preeditAt = QTextCursor();
+    } else {
+        m_preeditAt = QTextCursor(doc);
+        m_preeditAt.setPosition(position);
+    }
+    const QTextBlock after = text.isEmpty() ? QTextBlock() : doc->findBlock(position);
+    const int afterAt = after.isValid() ? preeditIn(after) : -1;
+    const int linesBefore = doc->lineCount();
+    if (before.isValid() && before == after && beforeAt == afterAt) {
+        preeditChanged(after, afterAt, beforeSize, int(text.size()));
+    } else {
+        if (before.isValid())
+            preeditChanged(before, beforeAt, beforeSize, 0);
+        if (after.isValid())
+            preeditChanged(after, afterAt, 0, int(text.size()));
+    }
+    if (doc->lineCount() != linesBefore)
+        emit documentSizeChanged(documentSize());
+    emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+}
+
+void MemoLayout::preeditChanged(const QTextBlock &block, int at, int removed, int added)
+{
+    if (isLong(block)) {
+        if (longParagraphOf(block))
+            wrapped(block, at, removed, added);
+        else
+            wrapped(block);
+        return;
+    }
+    QTextBlock b = block;
+    const bool here = preeditIn(block) >= 0;
+    b.layout()->setPreeditArea(here ? at : -1, here ? m_preedit : QString());
+    b.clearLayout();
+    QPlainTextDocumentLayout::blockBoundingRect(b);
 }

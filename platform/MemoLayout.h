@@ -4,6 +4,7 @@
 
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
 
 #include <memory>
 
@@ -40,6 +41,16 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // An input method's unfinished word at a place of the document, or none
+    // for an empty text. The lines of its paragraph count it as text, as
+    // Qt's layout does: places in the paragraph as laid out, and its text,
+    // differ from the document's by the word after where it stands.
+    void setPreedit(int position, const QString &text);
+    int preeditIn(const QTextBlock &block) const;
+    int toLaidOut(const QTextBlock &block, int at) const;
+    int fromLaidOut(const QTextBlock &block, int at) const;
+    QString laidOutText(const QTextBlock &block, int start, int count) const;
+
 protected:
     void documentChanged(int from, int removed, int added) override;
 
@@ -48,8 +59,12 @@ private:
                                   int added = 0) const;
     void forget(const QTextBlock &block) const;
     qreal availableWidth() const;
+    int laidOutChange(const QTextBlock &block, int at, int added) const;
+    void preeditChanged(const QTextBlock &block, int at, int removed, int added);
 
     // How many paragraphs keep a line table.
     std::shared_ptr<int> m_long;
     qreal m_width = 0;
+    QString m_preedit;
+    QTextCursor m_preeditAt;
 };

@@ -187,8 +187,9 @@ int TMemo::lineEndOf(const Line &line) const
 
 TMemo::Line TMemo::lineAt(int position) const
 {
-    const QTextBlock block = document()->findBlock(position);
-    const int at = position - block.position();
+    const QTextBlock block =
+        document()->findBlock(std::clamp(position, 0, document()->characterCount() - 1));
+    const int at = m_layout->toLaidOut(block, position - block.position());
     if (const ParagraphLines *lines = m_layout->linesOf(block))
         return {block, lines->lineAt(at)};
     m_layout->blockBoundingRect(block);
@@ -226,8 +227,10 @@ void TMemo::layOut(const Line &line, LaidOut &laid) const
 {
     if (const ParagraphLines *lines = m_layout->linesOf(line.block)) {
         const QTextBlock block = line.block;
+        const MemoLayout *layout = m_layout;
         lines->layOutLine(
-            laid.own, [&block](int start, int count) { return textOf(block, start, count); },
+            laid.own,
+            [&](int start, int count) { return layout->laidOutText(block, start, count); },
             line.index);
         laid.layout = &laid.own;
         laid.line = laid.own.lineAt(0);
@@ -281,12 +284,11 @@ int TMemo::previousPosition(int position, bool word) const
 // which a wrapped line breaks, as in Qt.
 int TMemo::endOfLine(const Line &line) const
 {
-    const int start = line.block.position();
-    const int end = lineEndOf(line);
+    int end = lineEndOf(line);
     if (line.index + 1 < lineCountOf(line.block) && end > lineStartOf(line) &&
-        document()->characterAt(start + end - 1).isSpace())
-        return start + end - 1;
-    return start + end;
+        m_layout->laidOutText(line.block, end - 1, 1).front().isSpace())
+        --end;
+    return line.block.position() + m_layout->fromLaidOut(line.block, end);
 }
 
 // Up and Down as Qt's cursor moves: to the same x on the line above or
@@ -299,14 +301,35 @@ bool TMemo::moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mode, bool
     if (x < 0) {
         LaidOut here;
         layOut(line, here);
-        x = here.line.cursorToX(position - line.block.position() - here.base);
+        x = here.line.cursorToX(laidOutPlace(position) - here.base);
     }
     if (!(down ? next(line) : previous(line)))
         return false;
     LaidOut there;
     layOut(line, there);
-    cursor.setPosition(line.block.position() + there.base + there.line.xToCursor(x), mode);
+    const int at = placeAtX(line, there, x);
+    cursor.setPosition(line.block.position() + m_layout->fromLaidOut(line.block, at), mode);
     return true;
+}
+
+// Where Qt's layout puts the caret for an x on a line: right of a line
+// that wraps, it goes before the space at which the line breaks, which a
+// line laid out alone does not know to do.
+int TMemo::placeAtX(const Line &line, const LaidOut &laid, qreal x) const
+{
+    const int at = laid.line.xToCursor(x);
+    const bool wraps = line.index + 1 < lineCountOf(line.block);
+    if (laid.layout == &laid.own && wraps && at == laid.line.textLength() &&
+        x >= laid.line.naturalTextWidth())
+        return laid.base + laid.own.previousCursorPosition(at);
+    return laid.base + at;
+}
+
+// A place of the document in its paragraph as laid out.
+int TMemo::laidOutPlace(int position) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    return m_layout->toLaidOut(block, position - block.position());
 }
 
 // The keys that move the caret, as Qt's field maps them, with the moves
@@ -384,7 +407,7 @@ bool TMemo::moveKey(QKeyEvent *event)
         target = previousPosition(position, true);
         break;
     case QTextCursor::StartOfLine:
-        target = line.block.position() + lineStartOf(line);
+        target = line.block.position() + m_layout->fromLaidOut(line.block, lineStartOf(line));
         break;
     case QTextCursor::EndOfLine:
         target = endOfLine(line);
@@ -402,8 +425,17 @@ bool TMemo::moveKey(QKeyEvent *event)
         target = document()->characterCount() - 1;
         break;
     default: {
+        // Selecting up from the first line or down from the last goes to
+        // the start or the end of the text, as in Qt's field.
+        Line beyond = line;
+        const bool down = found->op == QTextCursor::Down;
+        if (found->select && !(down ? next(beyond) : previous(beyond))) {
+            cursor.setPosition(down ? document()->characterCount() - 1 : 0, mode);
+            setCursorKeepingGoal(cursor, -1);
+            return true;
+        }
         qreal x = m_goalAt == position ? m_goalX : -1;
-        moveVertically(cursor, mode, found->op == QTextCursor::Down, x);
+        moveVertically(cursor, mode, down, x);
         setCursorKeepingGoal(cursor, x);
         return true;
     }
@@ -483,7 +515,7 @@ TMemo::Line TMemo::topLine() const
 }
 
 // Scrolls no further than needed to show the caret's line, as Qt's field does.
-void TMemo::keepCaretInView()
+void TMemo::keepCaretInView() const
 {
     const Line caret = lineAt(textCursor().position());
     Line top = topLine();
@@ -516,12 +548,15 @@ void TMemo::drawLine(QPainter &painter, const Line &line, qreal y) const
     LaidOut laid;
     layOut(line, laid);
     const QTextCursor cursor = textCursor();
-    const int blockAt = line.block.position();
+    const QTextBlock &block = line.block;
+    const auto place = [&](int position) {
+        const int at = std::clamp(position - block.position(), 0, block.length());
+        return m_layout->toLaidOut(block, at) - laid.base;
+    };
     QList<QTextLayout::FormatRange> selection;
     if (cursor.hasSelection()) {
-        const int start = std::max(cursor.selectionStart() - blockAt - laid.base, 0);
-        const int end =
-            std::min(cursor.selectionEnd() - blockAt - laid.base, int(laid.layout->text().size()));
+        const int start = std::max(place(cursor.selectionStart()), 0);
+        const int end = std::min(place(cursor.selectionEnd()), int(laid.layout->text().size()));
         if (start < end) {
             QTextLayout::FormatRange range{start, end - start, {}};
             range.format.setBackground(palette().brush(QPalette::Highlight));
@@ -533,29 +568,45 @@ void TMemo::drawLine(QPainter &painter, const Line &line, qreal y) const
     const QPointF origin(0, y - laid.line.y());
     painter.save();
     painter.setClipRect(QRectF(0, y, viewport()->width(), height), Qt::IntersectClip);
-    const bool caretHere = lineAt(cursor.position()).block == line.block &&
-                           lineAt(cursor.position()).index == line.index;
-    const int caret = cursor.position() - blockAt - laid.base;
-    if (caretHere && !m_preedit.isEmpty()) {
-        // The unfinished word shows at the caret, underlined, as Qt's does.
-        const QString shown = laid.layout->text();
-        QTextLayout composed(shown.left(caret) + m_preedit + shown.mid(caret), font());
-        QTextLayout::FormatRange underline{caret, int(m_preedit.size()), {}};
-        underline.format.setFontUnderline(true);
-        composed.setFormats({underline});
-        composed.beginLayout();
-        QTextLine only = composed.createLine();
-        only.setNumColumns(laid.line.textLength() + int(m_preedit.size()));
-        composed.endLayout();
-        composed.draw(&painter, QPointF(0, y), selection);
-        if (hasFocus() && !isReadOnly())
-            composed.drawCursor(&painter, QPointF(0, y), caret + int(m_preedit.size()));
-    } else {
-        laid.layout->draw(&painter, origin, selection);
-        if (caretHere && hasFocus() && !isReadOnly())
-            laid.layout->drawCursor(&painter, origin, caret + laid.base);
+    laid.layout->draw(&painter, origin, selection);
+    const int preeditAt = m_layout->preeditIn(block);
+    if (preeditAt >= 0) {
+        // The unfinished word is underlined where it stands on this line.
+        const int lineStart = laid.line.textStart();
+        const int from = std::max(preeditAt - laid.base, lineStart);
+        const int to =
+            std::min(preeditAt + m_preeditLength - laid.base, lineStart + laid.line.textLength());
+        if (from < to) {
+            const qreal under = y + laid.line.ascent() + 1;
+            painter.drawLine(QPointF(laid.line.cursorToX(from), under),
+                             QPointF(laid.line.cursorToX(to), under));
+        }
     }
+    const int caret = laidOutCaret();
+    const Line caretLine = lineAtLaidOut(cursor.block(), caret);
+    if (caretLine.block == block && caretLine.index == line.index && hasFocus() && !isReadOnly())
+        laid.layout->drawCursor(&painter, origin, caret - laid.base);
     painter.restore();
+}
+
+// Where the caret is drawn in its paragraph as laid out: after the part of
+// an unfinished word that the input method puts before it.
+int TMemo::laidOutCaret() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const int at = cursor.position() - block.position();
+    const int shift = m_layout->preeditIn(block) == at ? m_preeditCursor : 0;
+    return m_layout->toLaidOut(block, at) + shift;
+}
+
+TMemo::Line TMemo::lineAtLaidOut(const QTextBlock &block, int at) const
+{
+    if (const ParagraphLines *lines = m_layout->linesOf(block))
+        return {block, lines->lineAt(at)};
+    m_layout->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineForTextPosition(at);
+    return {block, line.isValid() ? line.lineNumber() : 0};
 }
 
 void TMemo::paintEvent(QPaintEvent *event)
@@ -586,24 +637,26 @@ std::pair<int, int> TMemo::caretLine() const
 
 QRect TMemo::caretRect() const
 {
-    const int position = textCursor().position();
-    const Line caret = lineAt(position);
-    Line line = topLine();
-    int row = 0;
-    while (row < visibleLines() && !(line.block == caret.block && line.index == caret.index)) {
-        if (!next(line))
+    keepCaretInView();
+    const int caret = laidOutCaret();
+    const Line line = lineAtLaidOut(textCursor().block(), caret);
+    Line row = topLine();
+    int rows = 0;
+    while (rows < visibleLines() && !(row.block == line.block && row.index == line.index)) {
+        if (!next(row))
             break;
-        ++row;
+        ++rows;
     }
     LaidOut laid;
-    layOut(caret, laid);
-    const qreal x = laid.line.cursorToX(position - caret.block.position() - laid.base);
+    layOut(line, laid);
+    const qreal x = laid.line.cursorToX(caret - laid.base);
     const qreal height = m_layout->lineHeight();
-    return QRectF(x, row * height, cursorWidth(), height).toRect();
+    return QRectF(x, rows * height, cursorWidth(), height).toRect();
 }
 
 int TMemo::positionAt(const QPoint &point) const
 {
+    keepCaretInView();
     const qreal height = m_layout->lineHeight();
     Line line = topLine();
     for (int row = int(std::floor(point.y() / height)); row > 0; --row) {
@@ -616,7 +669,8 @@ int TMemo::positionAt(const QPoint &point) const
     }
     LaidOut laid;
     layOut(line, laid);
-    return line.block.position() + laid.base + laid.line.xToCursor(point.x());
+    const int at = placeAtX(line, laid, point.x());
+    return line.block.position() + m_layout->fromLaidOut(line.block, at);
 }
 
 int TMemo::characterAt(const QPoint &point) const
@@ -676,20 +730,43 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
         QPlainTextEdit::mouseDoubleClickEvent(event);
         return;
     }
-    // The word under the pointer, as Qt's field selects it.
-    const int at = positionAt(event->position().toPoint());
-    const QTextBlock block = document()->findBlock(at);
-    const int end = block.position() + block.length() - 1;
-    const int start = at >= end ? at : previousPosition(std::min(at + 1, end), true);
-    int stop = nextPosition(start, true);
-    while (stop > at && stop > start && document()->characterAt(stop - 1).isSpace())
-        --stop;
+    const auto [start, end] = wordAt(positionAt(event->position().toPoint()));
     m_anchor = start;
     QTextCursor cursor = textCursor();
     cursor.setPosition(start);
-    cursor.setPosition(std::max(stop, start), QTextCursor::KeepAnchor);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
     setCursorKeepingGoal(cursor, -1);
     event->accept();
+}
+
+// The word a double click selects, as Qt's cursor finds it: back to the
+// start of the word the place is in or after, then on over letters, or
+// over a run of separators.
+std::pair<int, int> TMemo::wordAt(int position) const
+{
+    const QTextDocument *doc = document();
+    const QTextBlock block = doc->findBlock(position);
+    const int at = position - block.position();
+    const int length = block.length() - 1;
+    const auto separator = [](QChar c) {
+        return QStringView(u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\").contains(c);
+    };
+    int start = position;
+    if (at > 0) {
+        const QChar before = doc->characterAt(position - 1);
+        if (at < length || !(before.isSpace() || separator(before)))
+            start = previousPosition(at < length ? position + 1 : position, true);
+    }
+    int end = start;
+    const int last = block.position() + length;
+    if (end < last && separator(doc->characterAt(end))) {
+        while (end < last && separator(doc->characterAt(end)))
+            ++end;
+    } else {
+        while (end < last && !doc->characterAt(end).isSpace() && !separator(doc->characterAt(end)))
+            ++end;
+    }
+    return {start, end};
 }
 
 // Committed text replaces the selection, or the stretch next to the caret
@@ -702,12 +779,16 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     QTextCursor cursor = textCursor();
+    const QString preedit = m_layout->preeditIn(cursor.block()) >= 0 ? m_preedit : QString();
     const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
-                       event->preeditString() != m_preedit;
+                       event->preeditString() != preedit;
     if (isReadOnly() || (!input && event->attributes().isEmpty())) {
         event->ignore();
         return;
     }
+    // The word is taken out of the lines while the text changes, and put
+    // back where the caret is afterwards.
+    m_layout->setPreedit(-1, QString());
     cursor.beginEditBlock();
     if (input)
         cursor.removeSelectedText();
@@ -718,15 +799,20 @@ void TMemo::inputMethodEvent(QInputMethodEvent *event)
                              QTextCursor::KeepAnchor);
         replaced.insertText(event->commitString());
     }
+    m_preeditCursor = int(event->preeditString().size());
     for (const QInputMethodEvent::Attribute &a : event->attributes()) {
         if (a.type == QInputMethodEvent::Selection) {
             const int start = cursor.block().position() + a.start;
             cursor.setPosition(start);
             cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
+        } else if (a.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = a.start;
         }
     }
     cursor.endEditBlock();
-    m_preedit = event->preeditString();
+    m_preedit = input ? event->preeditString() : preedit;
+    m_preeditLength = int(m_preedit.size());
+    m_layout->setPreedit(cursor.position(), m_preedit);
     setCursorKeepingGoal(cursor, -1);
     viewport()->update();
     event->accept();

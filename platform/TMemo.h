@@ -83,7 +83,9 @@ private:
     bool previous(Line &line) const;
     void layOut(const Line &line, LaidOut &laid) const;
     int visibleLines() const;
-    void keepCaretInView();
+    // Scrolls as far as needed to show the caret's line; done before the
+    // lines in view are drawn or asked about.
+    void keepCaretInView() const;
     Line topLine() const;
     int positionAt(const QPoint &point) const;
 
@@ -96,14 +98,22 @@ private:
     void movePage(bool down, QTextCursor::MoveMode mode);
     void setCursorKeepingGoal(const QTextCursor &cursor, qreal x);
     void drawLine(QPainter &painter, const Line &line, qreal y) const;
+    int laidOutPlace(int position) const;
+    std::pair<int, int> wordAt(int position) const;
+    int placeAtX(const Line &line, const LaidOut &laid, qreal x) const;
+    int laidOutCaret() const;
+    Line lineAtLaidOut(const QTextBlock &block, int at) const;
 
     MemoLayout *m_layout;
     SunkenBorder m_border;
     // Where the first line in view starts in the document.
-    int m_topAt = 0;
+    mutable int m_topAt = 0;
     // The x the caret keeps while it goes up and down, and where it was.
     qreal m_goalX = -1;
     int m_goalAt = -1;
     int m_anchor = 0;
+    // An input method's unfinished word, and where in it the caret stands.
     QString m_preedit;
+    int m_preeditLength = 0;
+    int m_preeditCursor = 0;
 };

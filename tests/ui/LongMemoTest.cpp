@@ -59,6 +59,20 @@ const std::vector<Case> Cases{
     {"PastingAWordMakesItLong", Short, 4'000,
      Keys{SelectWordLeft, Copy, End} + times(4, Paste) + Keys{Undo}},
     {"VisualLinesUpAndDown", Long, 12'345, Keys{Up, Up, Down} + typed(QStringLiteral("x"))},
+    {"HomeAndEndOfWrappedLines", Long, 12'345,
+     Keys{End, End, Home, Down, End, Right, Left, ShiftHome, ShiftEnd, Home}},
+    {"PagesUpAndDown", Long, 9'000, Keys{PageDown, PageDown, PageUp, ShiftPageDown, PageUp, Down}},
+    {"WordsAndCharactersAcrossAParagraphEnd", Long, 10'000,
+     Keys{Enter, Left, Left, WordRight, WordRight, WordLeft, WordLeft, WordLeft, Right, Right}},
+    {"SelectingAndErasingWords", Long, 5'000,
+     Keys{SelectWordRight, SelectWordRight, ShiftRight, Left, WordDelete, WordBackspace, ShiftLeft,
+          Delete, SelectWordLeft, Right, ShiftUp, ShiftDown, ShiftDown, Backspace}},
+    {"CutAndPasteAcrossParagraphs", Long, 10'000,
+     Keys{Enter, ShiftUp, ShiftUp, Cut, Down, Paste, Undo, Undo, Redo}},
+    {"TheFirstAndTheLastLine", Long, 30,
+     Keys{Up, Up, ShiftUp, Down, TextEnd, Down, ShiftDown, Up, TextStart, Right}},
+    {"ErasingBackToAShortParagraph", paragraph(8'200), 8'200,
+     times(12, Backspace) + Keys{Up, End, Down, Undo}},
 };
 
 void PrintTo(const Case &c, std::ostream *out)
@@ -112,7 +126,8 @@ protected:
         qt.document()->setDocumentMargin(0);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        qt.setGeometry(8, 72, memo.viewport()->width(), 80);
+        // The page keys go by as many lines as the field shows.
+        qt.setGeometry(8, 72, memo.viewport()->width(), memo.viewport()->height());
         ASSERT_EQ(qt.viewport()->width(), memo.viewport()->width());
         memo.setPlainText(GetParam().text);
         qt.setPlainText(GetParam().text);
@@ -207,6 +222,49 @@ TEST_P(LongMemoTest, AnInputMethodsWordShowsAsInQtsField)
         QApplication::sendEvent(field, &done);
     }
     expectSameAsQt("after the word is finished");
+    expectDrawnAsAfresh();
+}
+
+// The mouse picks the same characters in the memo as in Qt's field, which
+// shows the same line; a drag selects, and a double click selects a word.
+TEST_P(LongMemoTest, TheMousePicksWhatItPicksInQtsField)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    // Each field is pointed at the middle of the line its caret is on,
+    // wherever its scrolling has left that line.
+    // Qt's field is resized first, which brings its range of scrolling up
+    // to date: after some of the undos here it has not, and cannot scroll
+    // to the caret.
+    qt.resize(qt.width(), qt.height() + 1);
+    qt.resize(qt.width(), qt.height() - 1);
+    qt.centerCursor();
+    const int memoY =
+        memo.editsItself() ? memo.caretRect().center().y() : memo.cursorRect().center().y();
+    const int qtY = qt.cursorRect().center().y();
+    ASSERT_TRUE(qt.viewport()->rect().contains(0, qtY));
+    const auto both = [&](auto act) {
+        act(memo.viewport(), memoY);
+        act(qt.viewport(), qtY);
+    };
+    for (const int x : {0, 3, 57, 120, 200, memo.viewport()->width() - 1}) {
+        both([&](QWidget *w, int y) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(x, y)); });
+        expectSameAsQt("after a click at " + std::to_string(x));
+    }
+    both([&](QWidget *w, int y) {
+        QTest::mousePress(w, Qt::LeftButton, {}, QPoint(30, y));
+        QTest::mouseMove(w, QPoint(150, y));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(150, y));
+    });
+    expectSameAsQt("after a drag");
+    both([&](QWidget *w, int y) {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, QPoint(90, y));
+    });
+    expectSameAsQt("after a click with Shift");
+    both([&](QWidget *w, int y) { QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(100, y)); });
+    expectSameAsQt("after a double click");
     expectDrawnAsAfresh();
 }
 

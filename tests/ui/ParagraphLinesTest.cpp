@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -114,19 +114,28 @@ protected:
         memo.resize(GetParam().width, 25);
         memo.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+        // Qt's own field, set up as the memo's, wraps the same text at the
+        // same width; the memo does not lay out a long paragraph itself.
+        qtField.setFont(memo.font());
+        qtField.setFrameShape(QFrame::NoFrame);
+        qtField.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qtField.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qtField.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        qtField.document()->setDocumentMargin(0);
+        qtField.resize(memo.viewport()->width(), 80);
+        qtField.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&qtField));
+        ASSERT_EQ(qtField.viewport()->width(), memo.viewport()->width());
         text = repeated(GetParam().words, GetParam().length);
         source = [this](int start, int length) { return text.mid(start, length); };
     }
 
-    // Qt's layout of the whole paragraph, as the memo's field would make it:
-    // the memo's own layout does not lay out a long paragraph, so Qt's is
-    // asked for past it.
+    // Qt's layout of the whole paragraph, as the memo's field would make it.
     const QTextLayout &qtLayout()
     {
-        memo.setPlainText(text);
-        const QTextBlock block = memo.document()->firstBlock();
-        auto *layout = qobject_cast<QPlainTextDocumentLayout *>(memo.document()->documentLayout());
-        layout->QPlainTextDocumentLayout::blockBoundingRect(block);
+        qtField.setPlainText(text);
+        const QTextBlock block = qtField.document()->firstBlock();
+        qtField.document()->documentLayout()->blockBoundingRect(block);
         return *block.layout();
     }
 
@@ -162,6 +171,7 @@ protected:
     }
 
     TMemo memo;
+    QPlainTextEdit qtField;
     QString text;
     ParagraphLines::Source source;
 };
