@@ -142,6 +142,21 @@ void MemoInMiddle(benchmark::State &state)
 {
     typing<TMemo>(state, 25, InMiddle);
 }
+// In a paragraph the memo wraps itself: down a line and back up, a word to
+// the right and back, and a paragraph split by Enter and joined again.
+void MemoByLinesInMiddle(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, InMiddle, OneParagraph, {Qt::Key_Down, Qt::Key_Up});
+}
+void MemoByWordsInMiddle(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, InMiddle, OneParagraph, {Qt::Key_Right, Qt::Key_Left},
+                  Qt::ControlModifier);
+}
+void MemoSplitsInMiddle(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, InMiddle, OneParagraph, {Qt::Key_Return, Qt::Key_Backspace});
+}
 void MemoOfLinesAtEnd(benchmark::State &state)
 {
     typing<TMemo>(state, 25, AtEnd, Lines);
@@ -170,6 +185,9 @@ BENCHMARK(EditInMiddle)
 BENCHMARK(EditSelectsWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoByLinesInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoByWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoSplitsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoOfLinesAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoOfParagraphsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(QtLineEditAtEnd)->Arg(Longest)->Unit(benchmark::kMillisecond);
