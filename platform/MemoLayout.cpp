@@ -158,6 +158,13 @@ void MemoLayout::documentChanged(int from, int removed, int added)
         return;
     }
     const int linesBefore = doc->lineCount();
+    if (removed == 0 && added == 1 && first.position() + first.length() - 1 == from &&
+        split(first)) {
+        if (doc->lineCount() != linesBefore)
+            emit documentSizeChanged(documentSize());
+        emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
+        return;
+    }
     const bool inOne = first == last && first.isValid() && first.position() <= from &&
                        from + added <= first.position() + first.length() - 1;
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
@@ -302,4 +309,51 @@ void MemoLayout::preeditChanged(const QTextBlock &block, int at, int removed, in
     b.layout()->setPreeditArea(here ? at : -1, here ? m_preedit : QString());
     b.clearLayout();
     QPlainTextDocumentLayout::blockBoundingRect(b);
+}
+
+// Enter in a long paragraph: each part keeps the old lines on its side of
+// the split, and only the lines next to it are found again, instead of
+// both parts being wrapped afresh.
+bool MemoLayout::split(const QTextBlock &first) const
+{
+    const QTextBlock second = first.next();
+    if (!second.isValid() || preeditIn(first) >= 0 || preeditIn(second) >= 0)
+        return false;
+    const int head = first.length() - 1;
+    const int tail = second.length() - 1;
+    LongParagraph *old = nullptr;
+    for (LongParagraph *kept : {longParagraphOf(first), longParagraphOf(second)}) {
+        if (kept && kept->lines && kept->length == head + tail)
+            old = kept;
+    }
+    if (!old)
+        return false;
+    const auto carry = [&](const QTextBlock &part) {
+        QTextBlock b = part;
+        if (!isLong(part)) {
+            forget(part);
+            b.clearLayout();
+            QPlainTextDocumentLayout::blockBoundingRect(b);
+            return;
+        }
+        if (longParagraphOf(part) != old) {
+            auto *copy = new LongParagraph(m_long);
+            copy->lines = std::make_unique<ParagraphLines>(*old->lines);
+            copy->length = old->length;
+            copy->width = old->width;
+            copy->font = old->font;
+            copy->option = old->option;
+            b.setUserData(copy);
+        }
+    };
+    // The part that does not hold the old table gets a copy first, before
+    // the other changes it.
+    const bool firstHolds = longParagraphOf(first) == old;
+    carry(firstHolds ? second : first);
+    carry(firstHolds ? first : second);
+    if (isLong(first))
+        wrapped(first, head, tail, 0);
+    if (isLong(second))
+        wrapped(second, 0, head, 0);
+    return true;
 }

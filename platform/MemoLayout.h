@@ -61,6 +61,7 @@ private:
     qreal availableWidth() const;
     int laidOutChange(const QTextBlock &block, int at, int added) const;
     void preeditChanged(const QTextBlock &block, int at, int removed, int added);
+    bool split(const QTextBlock &first) const;
 
     // How many paragraphs keep a line table.
     std::shared_ptr<int> m_long;
