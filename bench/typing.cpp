@@ -23,7 +23,7 @@ namespace {
 // How the text is broken into paragraphs: not at all, which is what a
 // pasted text without line breaks becomes, in lines of their own, or in
 // paragraphs of a few thousand characters, just short of the length from
-// which the memo keeps a paragraph's layout.
+// which the memo wraps a paragraph itself.
 enum Shape
 {
     OneParagraph,

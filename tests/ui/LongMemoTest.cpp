@@ -44,7 +44,7 @@ struct Case
 };
 
 const QString Long = paragraph(20'000);
-// Just short of the length from which a paragraph's layout is kept.
+// Just short of the length from which the memo wraps a paragraph itself.
 const QString Short = paragraph(8'190);
 
 const std::vector<Case> Cases{
@@ -266,6 +266,19 @@ TEST_P(LongMemoTest, TheMousePicksWhatItPicksInQtsField)
     both([&](QWidget *w, int y) { QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(100, y)); });
     expectSameAsQt("after a double click");
     expectDrawnAsAfresh();
+}
+
+// Tab still takes the focus on to the next field rather than into the text.
+TEST_P(LongMemoTest, TabLeavesTheField)
+{
+    for (const Key &key : GetParam().keys)
+        press(&memo, key);
+    const QString text = memo.toPlainText();
+    memo.setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &memo);
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), &memo);
+    EXPECT_TRUE(memo.toPlainText() == text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memo, LongMemoTest, ::testing::ValuesIn(Cases),
