@@ -1,7 +1,9 @@
 #include "TMemo.h"
 
 #include "MemoLayout.h"
+#include "TMemoAccessible.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -74,9 +76,25 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
         if (editsItself())
             viewport()->update();
     };
+    connect(doc, &QTextDocument::contentsChanged, this, [this] {
+        if (editsItself() != m_describedAsLong)
+            renewAccessibility();
+    });
+    static const bool describedOnce = [] {
+        QAccessible::installFactory(&TMemoAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(describedOnce);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, redraw);
     connect(this, &QPlainTextEdit::selectionChanged, this, redraw);
     connect(doc, &QTextDocument::contentsChanged, this, redraw);
+}
+
+void TMemo::renewAccessibility()
+{
+    m_describedAsLong = editsItself();
+    if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(this))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
 }
 
 bool TMemo::editsItself() const
@@ -671,6 +689,28 @@ int TMemo::positionAt(const QPoint &point) const
     layOut(line, laid);
     const int at = placeAtX(line, laid, point.x());
     return line.block.position() + m_layout->fromLaidOut(line.block, at);
+}
+
+QRect TMemo::characterRect(int offset) const
+{
+    if (!editsItself() || offset < 0 || offset >= document()->characterCount() - 1)
+        return QRect();
+    keepCaretInView();
+    const Line target = lineAt(offset);
+    Line row = topLine();
+    int rows = 0;
+    while (!(row.block == target.block && row.index == target.index)) {
+        if (++rows >= visibleLines() || !next(row))
+            return QRect();
+    }
+    LaidOut laid;
+    layOut(target, laid);
+    const int at = laidOutPlace(offset) - laid.base;
+    const qreal left = laid.line.cursorToX(at);
+    const qreal right = laid.line.cursorToX(std::min(at + 1, int(laid.layout->text().size())));
+    const qreal height = m_layout->lineHeight();
+    return QRectF(std::min(left, right), rows * height, std::abs(right - left), height)
+        .toAlignedRect();
 }
 
 int TMemo::characterAt(const QPoint &point) const

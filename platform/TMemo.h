@@ -44,6 +44,9 @@ public:
     std::pair<int, int> caretLine() const;
     QRect caretRect() const;
     int characterAt(const QPoint &point) const;
+    // Where a character stands in the text area, or an empty rectangle
+    // while it is out of view.
+    QRect characterRect(int offset) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -73,6 +76,9 @@ private:
     struct LaidOut;
 
     void fitTextAreaToLines();
+    // Assistive technology is told of the change of mode, which changes
+    // what describes the field to it.
+    void renewAccessibility();
     void rewrapIfNeeded();
 
     int lineCountOf(const QTextBlock &block) const;
@@ -114,6 +120,7 @@ private:
     int m_anchor = 0;
     // An input method's unfinished word, and where in it the caret stands.
     QString m_preedit;
+    bool m_describedAsLong = false;
     int m_preeditLength = 0;
     int m_preeditCursor = 0;
 };

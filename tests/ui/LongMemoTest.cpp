@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -266,6 +267,43 @@ TEST_P(LongMemoTest, TheMousePicksWhatItPicksInQtsField)
     both([&](QWidget *w, int y) { QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(100, y)); });
     expectSameAsQt("after a double click");
     expectDrawnAsAfresh();
+}
+
+// Assistive technology reads the same text, caret and selection from the
+// memo as from Qt's field, finds the characters of the caret's line where
+// they are drawn, and edits undoably.
+TEST_P(LongMemoTest, AssistiveTechnologyReadsAndEditsTheText)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    QAccessibleTextInterface *own = QAccessible::queryAccessibleInterface(&memo)->textInterface();
+    QAccessibleTextInterface *theirs = QAccessible::queryAccessibleInterface(&qt)->textInterface();
+    ASSERT_TRUE(own && theirs);
+    EXPECT_EQ(own->characterCount(), theirs->characterCount());
+    EXPECT_EQ(own->cursorPosition(), theirs->cursorPosition());
+    EXPECT_EQ(own->selectionCount(), theirs->selectionCount());
+    const int caret = own->cursorPosition();
+    const int from = std::max(0, caret - 40);
+    const int to = std::min(caret + 40, own->characterCount());
+    EXPECT_TRUE(own->text(from, to) == theirs->text(from, to));
+    // The character before the caret, on the caret's line as drawn.
+    const int before = std::max(0, caretLine(qt).first);
+    if (memo.editsItself()) {
+        const QRect box = own->characterRect(before);
+        ASSERT_FALSE(box.isEmpty());
+        EXPECT_EQ(own->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), before);
+    }
+    QAccessibleEditableTextInterface *editable =
+        QAccessible::queryAccessibleInterface(&memo)->editableTextInterface();
+    ASSERT_TRUE(editable);
+    const QString text = memo.toPlainText();
+    editable->replaceText(from, caret, QStringLiteral("вставка"));
+    EXPECT_TRUE(memo.toPlainText() ==
+                text.left(from) + QStringLiteral("вставка") + text.mid(caret));
+    memo.undo();
+    EXPECT_TRUE(memo.toPlainText() == text);
 }
 
 // Tab still takes the focus on to the next field rather than into the text.
