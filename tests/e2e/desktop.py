@@ -146,10 +146,6 @@ def is_viewable(wid):
     return "Map State: IsViewable" in tool("xwininfo", "-id", wid, check=False)
 
 
-def viewable_windows(pid):
-    return [w for w in windows_of(pid) if is_viewable(w)]
-
-
 def caption(wid):
     """The window's _NET_WM_NAME, or None if it has none."""
     match = re.search(r'= "(.*)"\s*$', _prop(wid, "_NET_WM_NAME") or "", re.S)
@@ -562,6 +558,8 @@ class Program:
         env = dict(os.environ, **(env or {}), XDG_RUNTIME_DIR=self._runtime.name)
         self.process = subprocess.Popen([binary, *args], env=env, stdin=subprocess.DEVNULL)
         self.pid = self.process.pid
+        # Every window of the program listed so far, in the order first seen.
+        self._listed = {}
 
     def __enter__(self):
         return self
@@ -600,7 +598,13 @@ class Program:
         return wait_until(lambda: find_window(self.pid, title, viewable), timeout)
 
     def viewable(self):
-        return viewable_windows(self.pid)
+        """The program's windows on screen. The listing walks the window
+        tree, and while a window manager frames or lets go of a window it
+        now and then leaves out another one that is on screen (under
+        fluxbox in nearly every walk), so each window once listed is
+        looked at again by its id."""
+        self._listed.update(dict.fromkeys(windows_of(self.pid)))
+        return [w for w in self._listed if is_viewable(w)]
 
 
 # --- reporting -------------------------------------------------------------

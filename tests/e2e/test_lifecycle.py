@@ -130,6 +130,7 @@ class Started(Program):
         self.process = start(binary, env=dict(os.environ, XDG_RUNTIME_DIR=self._runtime.name),
                              ignored=ignored)
         self.pid = self.process.pid
+        self._listed = {}
 
 
 def ignored_signals_stay_ignored(report, binary):

@@ -69,6 +69,14 @@ def focus_holder():
     return f"input focus on {hexid(wid)}, class {wm_class(wid)}, caption {caption(wid)!r}"
 
 
+def alone_on_screen(program, title):
+    """The program's windows on screen if the one with this caption is
+    the only one, else None; the caller takes the window from this look,
+    as a later one may no longer find it on screen."""
+    on_screen = program.viewable()
+    return on_screen if captions(on_screen) == [title] else None
+
+
 def walk_all(report, program, step, trips=1, steps=WALK):
     """Hands over between all three windows and checks each one's outer
     bounds every time it shows. Without a window manager nobody gives the
@@ -86,10 +94,10 @@ def walk_all(report, program, step, trips=1, steps=WALK):
             key(*keys)
             if title is None:
                 continue
-            alone = wait_until(lambda: captions(program.viewable()) == [title])
+            alone = wait_until(lambda: alone_on_screen(program, title))
             report.require(f"{step}: '{title}' alone on screen", alone,
                            f"on screen: {captions(program.viewable())}")
-            wid = program.viewable()[0]
+            wid = alone[0]
             report.equal(f"{step}: '{title}' outer bounds",
                          wait_for(lambda: outer_geometry(wid), bounds), bounds)
 
@@ -109,7 +117,7 @@ def window_manager_dies(report, binary):
     """The window manager dies and comes back: no drift, no shrinking"""
     with WindowManagers() as managers, start_program(report, binary, "openbox") as program:
         report.require("the window manager is gone", managers.kill())
-        wid = program.viewable()[0]
+        wid = program.window(MAIN_MENU)
         report.equal("no window manager: the main menu keeps its outer bounds",
                      wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
         walk_all(report, program, "no window manager", trips=2)
