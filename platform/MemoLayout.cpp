@@ -9,6 +9,15 @@
 #include <cmath>
 #include <memory>
 
+struct MemoLayout::Shared
+{
+    int count = 0;
+    std::unique_ptr<ParagraphLines> goneLines;
+    int goneLength = 0;
+    qreal goneWidth = 0;
+    QFont goneFont;
+};
+
 namespace {
 
 // What a long paragraph keeps with it: its table and what it was wrapped
@@ -16,10 +25,23 @@ namespace {
 struct LongParagraph : QTextBlockUserData
 {
     // Qt deletes a paragraph's data with the paragraph, perhaps after the
-    // layout is gone; the count of long paragraphs is shared with it.
-    explicit LongParagraph(std::shared_ptr<int> count) : count(std::move(count)) { ++*this->count; }
-    ~LongParagraph() override { --*count; }
-    std::shared_ptr<int> count;
+    // layout is gone, and as two paragraphs are joined into one, before
+    // the layout hears of it; what it shares with the layout outlives both.
+    explicit LongParagraph(std::shared_ptr<MemoLayout::Shared> shared) : shared(std::move(shared))
+    {
+        ++this->shared->count;
+    }
+    ~LongParagraph() override
+    {
+        --shared->count;
+        if (lines) {
+            shared->goneLines = std::move(lines);
+            shared->goneLength = length;
+            shared->goneWidth = width;
+            shared->goneFont = font;
+        }
+    }
+    std::shared_ptr<MemoLayout::Shared> shared;
     std::unique_ptr<ParagraphLines> lines;
     int length = 0;
     qreal width = 0;
@@ -35,8 +57,13 @@ LongParagraph *longParagraphOf(const QTextBlock &block)
 } // namespace
 
 MemoLayout::MemoLayout(QTextDocument *document)
-    : QPlainTextDocumentLayout(document), m_long(std::make_shared<int>(0))
+    : QPlainTextDocumentLayout(document), m_shared(std::make_shared<Shared>())
 {}
+
+bool MemoLayout::hasLongParagraph() const
+{
+    return m_shared->count > 0;
+}
 
 qreal MemoLayout::availableWidth() const
 {
@@ -81,7 +108,7 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
         b.clearLayout();
     LongParagraph *kept = longParagraphOf(block);
     if (!kept) {
-        kept = new LongParagraph(m_long);
+        kept = new LongParagraph(m_shared);
         b.setUserData(kept);
     }
     QString text = block.text();
@@ -158,8 +185,11 @@ void MemoLayout::documentChanged(int from, int removed, int added)
         return;
     }
     const int linesBefore = doc->lineCount();
-    if (removed == 0 && added == 1 && first.position() + first.length() - 1 == from &&
-        split(first)) {
+    const bool joined =
+        removed == 1 && added == 0 && isLong(first) && join(first, from - first.position());
+    m_shared->goneLines.reset();
+    if (joined || (removed == 0 && added == 1 && first.position() + first.length() - 1 == from &&
+                   split(first))) {
         if (doc->lineCount() != linesBefore)
             emit documentSizeChanged(documentSize());
         emit update(QRectF(0., -doc->documentMargin(), 1000000000., 1000000000.));
@@ -337,7 +367,7 @@ bool MemoLayout::split(const QTextBlock &first) const
             return;
         }
         if (longParagraphOf(part) != old) {
-            auto *copy = new LongParagraph(m_long);
+            auto *copy = new LongParagraph(m_shared);
             copy->lines = std::make_unique<ParagraphLines>(*old->lines);
             copy->length = old->length;
             copy->width = old->width;
@@ -355,5 +385,37 @@ bool MemoLayout::split(const QTextBlock &first) const
         wrapped(first, head, tail, 0);
     if (isLong(second))
         wrapped(second, 0, head, 0);
+    return true;
+}
+
+// Two paragraphs joined into one, by a Backspace at the start of the second
+// or the undoing of Enter: the paragraph keeps the lines of both parts, and
+// only those next to the joint are found again.
+bool MemoLayout::join(const QTextBlock &block, int joint) const
+{
+    Shared &shared = *m_shared;
+    LongParagraph *kept = longParagraphOf(block);
+    const int length = block.length() - 1;
+    if (!kept || !kept->lines || !shared.goneLines || preeditIn(block) >= 0 ||
+        kept->length + shared.goneLength != length || shared.goneWidth != kept->width ||
+        shared.goneFont != kept->font)
+        return false;
+    const QString text = block.text();
+    const ParagraphLines::Source source = [&text](int start, int count) {
+        return text.mid(start, count);
+    };
+    if (kept->length == joint) {
+        kept->lines->join(*shared.goneLines, source);
+    } else if (shared.goneLength == joint) {
+        shared.goneLines->join(*kept->lines, source);
+        kept->lines = std::move(shared.goneLines);
+    } else {
+        return false;
+    }
+    kept->length = length;
+    QTextBlock b = block;
+    if (b.layout()->lineCount() > 0)
+        b.clearLayout();
+    b.setLineCount(b.isVisible() ? kept->lines->lineCount() : 0);
     return true;
 }

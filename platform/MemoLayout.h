@@ -19,6 +19,11 @@ class MemoLayout : public QPlainTextDocumentLayout
     Q_OBJECT
 
 public:
+    // What the paragraphs' data shares with the layout: how many keep a line
+    // table, and the table of the last one Qt deleted, which a paragraph
+    // joined with it takes over.
+    struct Shared;
+
     // Paragraphs longer than this are wrapped by a line table.
     static constexpr int LongestParagraphLaidOut = 8192;
 
@@ -28,7 +33,7 @@ public:
     {
         return block.length() - 1 > LongestParagraphLaidOut;
     }
-    bool hasLongParagraph() const { return *m_long > 0; }
+    bool hasLongParagraph() const;
     // The line table of a long paragraph, up to date; null for another.
     const ParagraphLines *linesOf(const QTextBlock &block) const;
     // The height of each line, as Qt lays them out in this document.
@@ -62,9 +67,9 @@ private:
     int laidOutChange(const QTextBlock &block, int at, int added) const;
     void preeditChanged(const QTextBlock &block, int at, int removed, int added);
     bool split(const QTextBlock &first) const;
+    bool join(const QTextBlock &block, int joint) const;
 
-    // How many paragraphs keep a line table.
-    std::shared_ptr<int> m_long;
+    std::shared_ptr<Shared> m_shared;
     qreal m_width = 0;
     QString m_preedit;
     QTextCursor m_preeditAt;

@@ -333,6 +333,20 @@ int ParagraphLines::update(const Source &text, int length, int from, int removed
     return int(first);
 }
 
+void ParagraphLines::join(const ParagraphLines &after, const Source &text)
+{
+    const int joint = m_length;
+    m_lines.reserve(m_lines.size() + after.m_lines.size());
+    for (Line line : after.m_lines) {
+        line.start += joint;
+        line.run.start += joint;
+        m_lines.push_back(line);
+    }
+    // An edit of nothing at the joint: the lines before it are found again
+    // up to where they meet the other paragraph's, moved.
+    update(text, joint + after.m_length, joint, 0, 0);
+}
+
 // The run of one script that goes on from the change into the lines that
 // settled may have moved its start, or the text in it moved against its
 // cuts: its lines take the new start, and the lines where it was cut

@@ -41,6 +41,10 @@ public:
     // paragraph now length characters long; returns the first line whose
     // start may have moved.
     int update(const Source &text, int length, int from, int removed, int added);
+    // After the paragraph that after wraps was joined on to the end of this
+    // one, whose text is now both; keeps the lines of both but for those
+    // around the joint and at the cuts of a run that goes on across it.
+    void join(const ParagraphLines &after, const Source &text);
 
     int lineCount() const { return int(m_lines.size()); }
     int lineStart(int line) const { return m_lines[std::size_t(line)].start; }

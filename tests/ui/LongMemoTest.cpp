@@ -70,6 +70,8 @@ const std::vector<Case> Cases{
           Delete, SelectWordLeft, Right, ShiftUp, ShiftDown, ShiftDown, Backspace}},
     {"CutAndPasteAcrossParagraphs", Long, 10'000,
      Keys{Enter, ShiftUp, ShiftUp, Cut, Down, Paste, Undo, Undo, Redo}},
+    {"EnterAndJoiningAgain", Long, 10'000,
+     Keys{Enter, Backspace, Enter, Left, Delete, Undo, Undo, Redo, Up, Down, Down}},
     {"TheFirstAndTheLastLine", Long, 30,
      Keys{Up, Up, ShiftUp, Down, TextEnd, Down, ShiftDown, Up, TextStart, Right}},
     {"ErasingBackToAShortParagraph", paragraph(8'200), 8'200,

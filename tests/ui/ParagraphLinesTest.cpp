@@ -197,6 +197,25 @@ TEST_P(ParagraphLinesTest, EveryEditLeavesQtsLineStarts)
     }
 }
 
+// Two paragraphs joined into one, at a word, within a word and next to a
+// space, wrap as the joined paragraph laid out whole.
+TEST_P(ParagraphLinesTest, JoinedParagraphsWrapAsOne)
+{
+    const QString whole = text;
+    for (const double at : {0.5, 0.37, 0.81}) {
+        const int joint = int(at * double(whole.size()));
+        ParagraphLines head = table();
+        ParagraphLines tail = table();
+        text = whole.left(joint);
+        head.reset(source, joint);
+        text = whole.mid(joint);
+        tail.reset(source, int(text.size()));
+        text = whole;
+        head.join(tail, source);
+        ASSERT_EQ(firstDifference(starts(head), qtLineStarts()), -1) << "joined at " << joint;
+    }
+}
+
 // The lines around an edit are laid out again, not the whole paragraph: in
 // text of mixed scripts no run is long enough to be cut.
 class ParagraphLinesLocalTest : public ParagraphLinesTest
