@@ -81,6 +81,7 @@ const QRectF &WindowBounds::outer()
 void WindowBounds::place(const QRectF &outer)
 {
     m_hiddenAt = nullptr;
+    expectConfigured(m_window, std::nullopt);
     m_outer = outer;
     m_frame = expectedFrame(m_window).value_or(QMargins());
     m_frameMeasured = false;
@@ -136,12 +137,14 @@ QRect WindowBounds::placedClient() const
     return toDevice(m_outer).marginsRemoved(m_frame);
 }
 
-void WindowBounds::apply()
+QRect WindowBounds::apply()
 {
     const QRectF client = toLogical(placedClient());
-    m_window.setGeometry(qRound(client.x()), qRound(client.y()),
-                         std::max(1, int(std::lround(client.width()))),
-                         std::max(1, int(std::lround(client.height()))));
+    const QRect asked(qRound(client.x()), qRound(client.y()),
+                      std::max(1, int(std::lround(client.width()))),
+                      std::max(1, int(std::lround(client.height()))));
+    m_window.setGeometry(asked);
+    return asked;
 }
 
 QRectF WindowBounds::onScreen() const
@@ -168,6 +171,11 @@ void WindowBounds::takeFromScreen()
             m_outer = toLogical(toDevice(QRectF(normal)).marginsAdded(m_frame));
         return;
     }
+    // Until the window manager has carried out the program's own correction,
+    // the window server shows the window where it was before that, which is
+    // no place the user chose: the outer rectangle stays the one asked for.
+    if (configureAwaited(m_window))
+        return;
     // The frame measured on this window stays as it is while the window is
     // hidden, so only the place need be asked, and the answer can wait.
     if (m_frameMeasured)
@@ -204,8 +212,12 @@ void WindowBounds::frameChanged()
     const bool moved = *frame != m_frame;
     m_frame = *frame;
     m_frameMeasured = true;
-    if (moved)
-        apply();
+    if (!moved)
+        return;
+    // The toolkit sends no request for the place it already has on record.
+    const QRect before = m_window.geometry();
+    if (const QRect asked = apply(); asked != before)
+        expectConfigured(m_window, toDevice(QRectF(asked)));
 }
 
 } // namespace platform

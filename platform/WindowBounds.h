@@ -40,7 +40,8 @@ public:
     void frameChanged();
 
 private:
-    void apply();
+    // Gives the client rectangle asked for, in logical pixels.
+    QRect apply();
     QRect placedClient() const;
     bool maximisedOnScreen() const;
     bool maximisedNow();

@@ -412,6 +412,19 @@ bool inNormalState(xcb_connection_t *connection, const Reply<xcb_get_property_re
 std::map<xcb_window_t, std::chrono::steady_clock::time_point> extentsAwaited;
 constexpr std::chrono::milliseconds extentsAnnouncementWait(500);
 
+// Windows put right by the program whose window manager has not yet carried
+// that request out, with the client rectangle asked for and until when the
+// answer is waited for. A window manager that refuses the request, or
+// answers it in a way not recognised here, must not keep the window's place
+// on screen unbelieved for long.
+struct AskedPlace
+{
+    QRect client;
+    std::chrono::steady_clock::time_point until;
+};
+std::map<xcb_window_t, AskedPlace> placesAsked;
+constexpr std::chrono::milliseconds askedPlaceWait(1000);
+
 // Windows last found out of their normal state on the window server. The
 // toolkit's own record can miss that state: a maximised window given a new
 // place while hidden counts as normal to it, and is shown maximised all the
@@ -538,7 +551,7 @@ class FrameWatcher : public QAbstractNativeEventFilter
 {
 public:
     FrameWatcher(xcb_connection_t *connection, std::function<void(QWidget &)> changed)
-        : m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
+        : m_connection(connection), m_frameExtents(internAtom(connection, "_NET_FRAME_EXTENTS")),
           m_state(internAtom(connection, "_NET_WM_STATE")),
           m_wmState(internAtom(connection, "WM_STATE")),
           m_supportingCheck(internAtom(connection, "_NET_SUPPORTING_WM_CHECK")),
@@ -551,6 +564,7 @@ public:
             return false;
         const auto *event = static_cast<xcb_generic_event_t *>(message);
         noteWindowManagerChange(event);
+        noteConfigured(event);
         const xcb_window_t window = windowConcerned(event);
         QWidget *widget = window ? QWidget::find(WId(window)) : nullptr;
         if (!widget || !widget->isWindow())
@@ -589,6 +603,28 @@ private:
             if (notify->atom == m_supportingCheck || notify->atom == m_supported)
                 knownWindowManager.reset();
         }
+    }
+
+    // The window manager tells of the place it gives a window with a real
+    // ConfigureNotify when it resizes the window, its place counted within
+    // the frame, or else with a synthetic one counted on the screen. Its
+    // answer to the program's request is the one that shows the rectangle
+    // asked for; others before it are from its own work on the window.
+    void noteConfigured(const xcb_generic_event_t *event) const
+    {
+        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY || placesAsked.empty())
+            return;
+        const auto *notify = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        const auto asked = placesAsked.find(notify->window);
+        if (asked == placesAsked.end() || notify->event != notify->window)
+            return;
+        const QRect told(notify->x, notify->y, notify->width, notify->height);
+        if (told.size() != asked->second.client.size())
+            return;
+        const bool synthetic = event->response_type & 0x80;
+        if (synthetic ? told == asked->second.client
+                      : clientRect(m_connection, notify->window) == asked->second.client)
+            placesAsked.erase(asked);
     }
 
     // A window taken as maximised or full-screen until this event may be
@@ -632,6 +668,7 @@ private:
         }
     }
 
+    xcb_connection_t *m_connection;
     xcb_atom_t m_frameExtents;
     xcb_atom_t m_state;
     xcb_atom_t m_wmState;
@@ -700,6 +737,30 @@ std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window)
     }
     const ClientRectQuestion question = askClientRect(connection, xcb_window_t(window.winId()));
     return [connection, question] { return clientRectIn(connection, question); };
+}
+
+void expectConfigured(QWidget &window, const std::optional<QRect> &client)
+{
+    if (!x11Connection() || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto id = xcb_window_t(window.winId());
+    if (client)
+        placesAsked[id] = {*client, std::chrono::steady_clock::now() + askedPlaceWait};
+    else
+        placesAsked.erase(id);
+}
+
+bool configureAwaited(QWidget &window)
+{
+    if (!x11Connection() || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const auto asked = placesAsked.find(xcb_window_t(window.winId()));
+    if (asked == placesAsked.end())
+        return false;
+    if (std::chrono::steady_clock::now() < asked->second.until)
+        return true;
+    placesAsked.erase(asked);
+    return false;
 }
 
 bool framedOutOfNormalState(QWidget &window)

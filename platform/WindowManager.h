@@ -40,6 +40,16 @@ std::optional<QRect> clientOnScreen(QWidget &window);
 // has not come yet, and gives it. Call it once.
 std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window);
 
+// The program has asked for the window to lie at this client rectangle on
+// screen while it is shown, and the window manager decides where it goes:
+// until the window manager answers, the window server still shows where it
+// had the window before. Without a rectangle, nothing is awaited any more.
+void expectConfigured(QWidget &window, const std::optional<QRect> &client);
+
+// Whether the window manager has not yet answered that request, for a
+// second at most.
+bool configureAwaited(QWidget &window);
+
 // Whether a window manager has taken the window into its frame and shows it
 // in another state than its normal one (maximised, full-screen, shaded), by
 // its record on the window server.
