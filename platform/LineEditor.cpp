@@ -3,6 +3,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -66,14 +67,23 @@ void LineEditor::select(int start, int end)
     m_cursor = end;
 }
 
-void LineEditor::add(Kind kind, int position, char16_t character, int selStart, int selEnd)
+LineEditor::Record &LineEditor::add(Record record)
 {
     m_history.erase(m_history.begin() + m_undoState, m_history.end());
     if (m_separator && !m_history.empty() && m_history.back().kind != Separator)
-        m_history.push_back({Separator, 0, m_cursor, m_selStart, m_selEnd});
+        m_history.push_back({Separator, m_cursor, 0, 0, m_selStart, m_selEnd});
     m_separator = false;
-    m_history.push_back({kind, character, position, selStart, selEnd});
+    m_history.push_back(std::move(record));
     m_undoState = int(m_history.size());
+    return m_history.back();
+}
+
+LineEditor::Record *LineEditor::runToExtend(Kind kind)
+{
+    if (m_separator || m_history.empty() || m_undoState != int(m_history.size()))
+        return nullptr;
+    Record &last = m_history.back();
+    return last.kind == kind ? &last : nullptr;
 }
 
 void LineEditor::removeSelection()
@@ -81,19 +91,14 @@ void LineEditor::removeSelection()
     if (!hasSelection())
         return;
     separate();
-    add(SelectionSet, m_cursor, 0, m_selStart, m_selEnd);
-    // Recorded one character at a time, in the order that lets undo put
-    // the caret back where it was.
-    if (m_selStart <= m_cursor && m_cursor < m_selEnd) {
-        for (int i = m_cursor; i >= m_selStart; --i)
-            add(DeletedSelection, i, m_text.at(i).unicode(), -1, 1);
-        for (int i = m_selEnd - 1; i > m_cursor; --i)
-            add(DeletedSelection, i - m_cursor + m_selStart - 1, m_text.at(i).unicode());
-    } else {
-        for (int i = m_selEnd - 1; i >= m_selStart; --i)
-            add(RemovedSelection, i, m_text.at(i).unicode());
-    }
-    m_text.remove(m_selStart, m_selEnd - m_selStart);
+    add({SelectionSet, m_cursor, 0, 0, m_selStart, m_selEnd});
+    // Undo puts the caret back where it was when it was inside the
+    // selection, and at the end of the selection otherwise.
+    const int length = m_selEnd - m_selStart;
+    const bool inside = m_selStart <= m_cursor && m_cursor < m_selEnd;
+    add({inside ? DeletedSelection : RemovedSelection, m_selStart, length, m_cursor, -1, -1,
+         m_text.mid(m_selStart, length)});
+    m_text.remove(m_selStart, length);
     if (m_cursor > m_selStart)
         m_cursor -= std::min(m_cursor, m_selEnd) - m_selStart;
     deselect();
@@ -102,9 +107,20 @@ void LineEditor::removeSelection()
 void LineEditor::insert(const QString &text)
 {
     removeSelection();
-    m_text.insert(m_cursor, text);
-    for (const QChar c : text)
-        add(Inserted, m_cursor++, c.unicode());
+    if (text.isEmpty())
+        return;
+    const int at = m_cursor;
+    const int length = int(text.size());
+    m_text.insert(at, text);
+    // Qt's field records a separator due before an insertion with the caret
+    // already past the first character inserted, and redo puts it there.
+    m_cursor = at + 1;
+    Record *run = runToExtend(Inserted);
+    if (run && run->position + run->length == at)
+        run->length += length;
+    else
+        add({Inserted, at, length});
+    m_cursor = at + length;
 }
 
 void LineEditor::paste(const QString &text)
@@ -122,8 +138,20 @@ void LineEditor::removeOne(bool backward)
 {
     if (m_cursor >= int(m_text.size()))
         return;
-    add(backward ? RemovedBackward : RemovedForward, m_cursor, m_text.at(m_cursor).unicode());
+    const QChar removed = m_text.at(m_cursor);
     m_text.remove(m_cursor, 1);
+    const Kind kind = backward ? RemovedBackward : RemovedForward;
+    Record *run = runToExtend(kind);
+    if (run && backward && run->position == m_cursor + 1) {
+        run->position = m_cursor;
+        run->characters.prepend(removed);
+        ++run->length;
+    } else if (run && !backward && run->position == m_cursor) {
+        run->characters.append(removed);
+        ++run->length;
+    } else {
+        add({kind, m_cursor, 1, 0, -1, -1, QString(removed)});
+    }
 }
 
 void LineEditor::removeBackward(Unit unit)
@@ -170,10 +198,11 @@ void LineEditor::undo()
         return;
     deselect();
     while (m_undoState > 0) {
-        const Record &record = m_history[--m_undoState];
+        Record &record = m_history[--m_undoState];
         switch (record.kind) {
         case Inserted:
-            m_text.remove(record.position, 1);
+            record.characters = m_text.mid(record.position, record.length);
+            m_text.remove(record.position, record.length);
             m_cursor = record.position;
             break;
         case SelectionSet:
@@ -183,13 +212,16 @@ void LineEditor::undo()
             break;
         case RemovedBackward:
         case RemovedSelection:
-            m_text.insert(record.position, QChar(record.character));
-            m_cursor = record.position + 1;
+            m_text.insert(record.position, std::exchange(record.characters, QString()));
+            m_cursor = record.position + record.length;
             break;
         case RemovedForward:
-        case DeletedSelection:
-            m_text.insert(record.position, QChar(record.character));
+            m_text.insert(record.position, std::exchange(record.characters, QString()));
             m_cursor = record.position;
+            break;
+        case DeletedSelection:
+            m_text.insert(record.position, std::exchange(record.characters, QString()));
+            m_cursor = record.cursor;
             break;
         case Separator:
             continue;
@@ -210,11 +242,11 @@ void LineEditor::redo()
         return;
     deselect();
     while (m_undoState < int(m_history.size())) {
-        const Record &record = m_history[m_undoState++];
+        Record &record = m_history[m_undoState++];
         switch (record.kind) {
         case Inserted:
-            m_text.insert(record.position, QChar(record.character));
-            m_cursor = record.position + 1;
+            m_text.insert(record.position, std::exchange(record.characters, QString()));
+            m_cursor = record.position + record.length;
             break;
         case SelectionSet:
         case Separator:
@@ -226,7 +258,8 @@ void LineEditor::redo()
         case RemovedForward:
         case RemovedSelection:
         case DeletedSelection:
-            m_text.remove(record.position, 1);
+            record.characters = m_text.mid(record.position, record.length);
+            m_text.remove(record.position, record.length);
             m_selStart = record.selStart;
             m_selEnd = record.selEnd;
             m_cursor = record.position;
@@ -239,7 +272,7 @@ void LineEditor::redo()
                 break;
         }
     }
-    // A record's selection of -1 .. 1 stands for none, as in Qt's field.
+    // A record's selection of -1 stands for none, as in Qt's field.
     if (m_selStart < 0 || m_selEnd <= m_selStart)
         deselect();
     // A separator is recorded while the first change after it is, when an

@@ -82,16 +82,29 @@ private:
         DeletedSelection,
         SelectionSet
     };
+    // One change of a run of characters side by side. Qt's field records a
+    // change a character at a time; a run of records of one kind is never
+    // split by undo or redo, so one record stands for the whole run here,
+    // and a paste of millions of characters costs one record, not millions.
     struct Record
     {
         Kind kind;
-        char16_t character;
+        // Where the characters stand, and how many there are.
         int position;
-        int selStart;
-        int selEnd;
+        int length = 0;
+        // The caret that undoing a deleted selection leaves; the caret of a
+        // separator or of a selection set.
+        int cursor = 0;
+        int selStart = -1;
+        int selEnd = -1;
+        // The characters that are out of the text: the removed ones while
+        // the change is in effect, the inserted ones once it is undone.
+        QString characters = {};
     };
 
-    void add(Kind kind, int position, char16_t character = 0, int selStart = -1, int selEnd = -1);
+    Record &add(Record record);
+    // The last record, if the next change of the kind may join it.
+    Record *runToExtend(Kind kind);
     void deselect() { m_selStart = m_selEnd = 0; }
     void removeOne(bool backward);
 

@@ -395,8 +395,31 @@ void TEdit::carryOver(const QString &before, int anchor, int cursor)
     m_editor.moveCursor(caret, false);
 }
 
+// Qt's field would lay out the whole text it is given, and record each
+// character for undo: for tens of millions of characters that is seconds
+// and gigabytes. A change that makes the text long is therefore made by the
+// field itself from the start.
+bool TEdit::takesOverFor(qsizetype kept, const QString &incoming)
+{
+    if (m_long || isReadOnly() || echoMode() != Normal ||
+        kept + incoming.size() <= LongestTextQtDraws)
+        return false;
+    enterLongMode(text());
+    return true;
+}
+
 void TEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (!m_long && event == QKeySequence::Paste) {
+        const QString pasted = QGuiApplication::clipboard()->text();
+        if (takesOverFor(text().size() - selectedText().size(), pasted)) {
+            takeSelection();
+            m_editor.paste(pasted);
+            apply(true);
+            event->accept();
+            return;
+        }
+    }
     if (!m_long) {
         const QString before = text();
         const int anchor = anchorOf(*this);

@@ -61,6 +61,9 @@ protected:
 private:
     bool drawsItself() const { return m_long; }
     void textChangedOutside(const QString &text);
+    // Starts editing the text itself if keeping that many of its characters
+    // and adding the incoming ones makes it long; returns whether it did.
+    bool takesOverFor(qsizetype kept, const QString &incoming);
     void enterLongMode(const QString &text);
     void leaveLongMode();
     // Assistive technology is told of the change of mode, which changes

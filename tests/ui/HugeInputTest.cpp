@@ -14,6 +14,8 @@
 
 #include <QClipboard>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr qsizetype HugeLength = 1'000'000;
@@ -120,3 +122,44 @@ TEST_P(HugeInputTest, TypingAndUndoingChangeOnlyWhatWasTyped)
 
 INSTANTIATE_TEST_SUITE_P(Fields, HugeInputTest, ::testing::ValuesIn(Fields),
                          [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Bytes the heap has handed out and not had back, mapped blocks included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// A text pasted into a short single-line field costs the field about what
+// its characters take, however it goes on: not Qt's layout of the whole
+// line, nor a record for undo for each character pasted or deleted.
+TEST(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
+{
+    ASSERT_TRUE(uitest::startProgram());
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    ASSERT_TRUE(uitest::waitActive(Form2));
+    QGuiApplication::clipboard()->setText(hugeText());
+    QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), Form2->Edit1);
+    QCoreApplication::processEvents();
+    const std::size_t before = heapInUse();
+    std::size_t most = before;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Home, Qt::NoModifier},
+        {Qt::Key_End, Qt::NoModifier},    {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier},
+        {Qt::Key_Z, Qt::ControlModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        uitest::press(Form2, key, modifiers);
+        QCoreApplication::processEvents();
+        most = std::max(most, heapInUse());
+    }
+    ASSERT_EQ(Form2->Edit1->text().size(), HugeLength);
+    EXPECT_TRUE(Form2->Edit1->text() == QGuiApplication::clipboard()->text());
+    const double perCharacter = double(most - before) / double(HugeLength);
+    EXPECT_LE(perCharacter, 8.0);
+}

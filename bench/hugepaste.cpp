@@ -1,0 +1,149 @@
+// A paste of tens of millions of characters into a single-line field of the
+// program's window, then Home, End, Select All, Copy, Delete and Undo, in
+// process on the offscreen platform. For each step: how long until the
+// program is idle again (the key handled, what it posted processed and the
+// window drawn), and the resident memory, now and at its peak, over what it
+// was just before the paste, in bytes per character pasted.
+//
+//     bench_hugepaste [--length N] [--qt]
+//
+// With --qt the same is done to Qt's own QLineEdit (its length limit
+// lifted) in a window of its own, for comparison.
+
+#include "ProgramForms.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// Kibibytes of the line of /proc/self/status with the given name.
+long statusKib(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+// Lets the kernel count the peak from the present resident size on.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+QString hugeText(qsizetype length)
+{
+    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+struct Meter
+{
+    QWidget *window;
+    qsizetype length;
+    long baseRss = 0;
+    long basePeak = 0;
+
+    void start()
+    {
+        QCoreApplication::processEvents();
+        resetPeak();
+        baseRss = statusKib("VmRSS");
+        basePeak = statusKib("VmHWM");
+        std::printf("%-12s %10s %12s %12s %10s\n", "step", "ms", "rss B/char", "peak B/char",
+                    "length");
+    }
+
+    // Sends the key and waits until nothing it caused is left to do.
+    void step(const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers, QLineEdit *field)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(window->windowHandle(), key, modifiers);
+        QCoreApplication::processEvents();
+        window->repaint();
+        QCoreApplication::processEvents();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double rss = double(statusKib("VmRSS") - baseRss) * 1024 / double(length);
+        const double peak = double(statusKib("VmHWM") - baseRss) * 1024 / double(length);
+        std::printf("%-12s %10.1f %12.2f %12.2f %10lld\n", name, ms, rss, peak,
+                    static_cast<long long>(field->text().size()));
+        std::fflush(stdout);
+    }
+
+    void run(QLineEdit *field)
+    {
+        start();
+        step("paste", Qt::Key_V, Qt::ControlModifier, field);
+        step("home", Qt::Key_Home, Qt::NoModifier, field);
+        step("end", Qt::Key_End, Qt::NoModifier, field);
+        step("select-all", Qt::Key_A, Qt::ControlModifier, field);
+        step("copy", Qt::Key_C, Qt::ControlModifier, field);
+        step("delete", Qt::Key_Delete, Qt::NoModifier, field);
+        step("undo", Qt::Key_Z, Qt::ControlModifier, field);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qsizetype length = 50'000'000;
+    bool qtField = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--length" && i + 1 < argc)
+            length = QByteArray(argv[++i]).toLongLong();
+        else if (arg == "--qt")
+            qtField = true;
+    }
+    TApplication application(argc, argv);
+    for (const ProgramForm &form : ProgramForms)
+        form.create();
+    Form1->Show();
+    Application->buildPendingForms();
+
+    QGuiApplication::clipboard()->setText(hugeText(length));
+    if (qtField) {
+        QWidget window;
+        window.resize(300, 60);
+        QLineEdit field(&window);
+        field.setMaxLength(std::numeric_limits<int>::max());
+        field.setGeometry(8, 8, 257, 21);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return 1;
+        field.setFocus(Qt::MouseFocusReason);
+        Meter{&window, length}.run(&field);
+        return 0;
+    }
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    Form2->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form2))
+        return 1;
+    QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
+    Meter{Form2, length}.run(Form2->Edit1);
+    return 0;
+}
