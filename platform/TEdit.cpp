@@ -410,6 +410,19 @@ bool TEdit::takesOverFor(qsizetype kept, const QString &incoming)
 
 void TEdit::keyPressEvent(QKeyEvent *event)
 {
+    // The classic single-line field takes Up and Down, with or without
+    // Shift, as Left and Right; Qt's would ignore them.
+    const Qt::KeyboardModifiers arrowModifiers =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && arrowModifiers == 0) {
+        QKeyEvent sideways(event->type(), event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
+                           event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
+                           event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                           event->count());
+        keyPressEvent(&sideways);
+        event->setAccepted(sideways.isAccepted());
+        return;
+    }
     if (!m_long && event == QKeySequence::Paste) {
         const QString pasted = QGuiApplication::clipboard()->text();
         if (takesOverFor(text().size() - selectedText().size(), pasted)) {
