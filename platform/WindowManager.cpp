@@ -101,9 +101,25 @@ bool lists(const Reply<xcb_get_property_reply_t> &reply, xcb_atom_t feature)
     return std::find(atoms, atoms + count, feature) != atoms + count;
 }
 
+// The root window of the screen the program's windows are on: the one the
+// display's name chooses, as the toolkit connected to it. On a server of
+// several screens the window manager of another screen than the first one
+// is found only on that screen's root window.
 xcb_window_t rootOf(xcb_connection_t *connection)
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    static const int chosen = [] {
+        int screen = 0;
+        char *host = nullptr;
+        int display = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, &screen))
+            screen = 0;
+        std::free(host);
+        return screen;
+    }();
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < chosen && roots.rem > 1; ++i)
+        xcb_screen_next(&roots);
+    return roots.data->root;
 }
 
 std::optional<xcb_window_t> windowIn(const Reply<xcb_get_property_reply_t> &reply)

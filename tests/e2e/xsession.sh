@@ -5,7 +5,7 @@
 # is torn down again when the command ends, so several copies can run side
 # by side (ctest -j) without seeing each other.
 #
-# Usage: xsession.sh [--wm NAME] [--dpi N] [--xinerama] -- COMMAND [ARGS...]
+# Usage: xsession.sh [--wm NAME] [--dpi N] [--xinerama | --second-screen] -- COMMAND [ARGS...]
 #
 #   --wm NAME    the window manager: openbox (the default), xfwm4, metacity,
 #                icewm, fluxbox, kwin_x11, mutter (on X11), twm (no EWMH),
@@ -18,6 +18,10 @@
 #   --xinerama   two 1280x1024 monitors side by side (one 2560x1024 screen,
 #                reported through RandR and Xinerama as two heads) instead of
 #                a single 1280x1024 monitor
+#   --second-screen  an X server of two screens of 1280x1024 each, two
+#                root windows rather than two monitors of one; the window
+#                manager and the command run on the second one (DISPLAY=:N.1),
+#                and nothing manages the first
 #
 # The command runs with DISPLAY and XAUTHORITY exported and WAYLAND_DISPLAY
 # removed, so it can only talk to this server; under mutter-wayland,
@@ -38,7 +42,7 @@ readonly setup_failure=125
 timeout_s=${XSESSION_TIMEOUT:-30}
 
 usage() {
-    echo "usage: $prog [--wm NAME] [--dpi N] [--xinerama] -- COMMAND [ARGS...]" >&2
+    echo "usage: $prog [--wm NAME] [--dpi N] [--xinerama | --second-screen] -- COMMAND [ARGS...]" >&2
     exit 2
 }
 
@@ -52,6 +56,7 @@ readonly window_managers=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter t
 wm=openbox
 dpi=
 xinerama=0
+second_screen=0
 while (($#)); do
     case $1 in
         --wm)
@@ -74,6 +79,10 @@ while (($#)); do
             ;;
         --xinerama)
             xinerama=1
+            shift
+            ;;
+        --second-screen)
+            second_screen=1
             shift
             ;;
         --)
@@ -100,6 +109,10 @@ if [[ " ${window_managers[*]} " != *" $wm "* ]]; then
 fi
 if [[ $wm == mutter-wayland ]] && ((xinerama)); then
     echo "$prog: --xinerama works with X servers of our own only, not with mutter-wayland" >&2
+    usage
+fi
+if ((second_screen)) && { [[ $wm == mutter-wayland ]] || ((xinerama)); }; then
+    echo "$prog: --second-screen works with X servers of our own only, and not with --xinerama" >&2
     usage
 fi
 [[ $timeout_s =~ ^[1-9][0-9]*$ ]] || die "XSESSION_TIMEOUT must be a positive whole number of seconds"
@@ -366,7 +379,9 @@ start_xvfb() {
     display_file=$workdir/display
     xvfb_log=$workdir/xvfb.log
     : >"$display_file"
-    "${orphan_guard[@]}" Xvfb -displayfd 3 -screen 0 "$screen_size" -dpi "$server_dpi" \
+    local screens=(-screen 0 "$screen_size")
+    ((second_screen)) && screens+=(-screen 1 "$screen_size")
+    "${orphan_guard[@]}" Xvfb -displayfd 3 "${screens[@]}" -dpi "$server_dpi" \
         -nolisten tcp -noreset -auth "$server_auth" \
         3>"$display_file" </dev/null >"$xvfb_log" 2>&1 &
     xvfb_pid=$!
@@ -390,7 +405,13 @@ start_xvfb() {
     done
     xauth -q -f "$client_auth" add ":$display" MIT-MAGIC-COOKIE-1 "$cookie" ||
         die "could not write the client authority file"
-    export DISPLAY=:$display
+    # Clients on the second screen connect to the same display; only the
+    # screen they take as their default differs.
+    if ((second_screen)); then
+        export DISPLAY=:$display.1
+    else
+        export DISPLAY=:$display
+    fi
     export XAUTHORITY=$client_auth
     unset WAYLAND_DISPLAY SESSION_MANAGER
 

@@ -76,6 +76,18 @@ run_case "--xinerama gives two heads side by side" 0 --xinerama -- '
         { echo "unexpected Xinerama heads:"; printf "%s\n" "$heads"; exit 1; }
 '
 
+run_case "--second-screen runs the window manager on the second of two screens" 0 --second-screen -- '
+    case $DISPLAY in *.1) ;; *) echo "DISPLAY is $DISPLAY"; exit 1 ;; esac
+    [ "$(xdpyinfo | grep -c "^screen #")" -eq 2 ] || { echo "the server has not two screens"; exit 1; }
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" ||
+        { echo "no window manager on the second screen"; exit 1; }
+    if xprop -display "${DISPLAY%.1}.0" -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; then
+        echo "a window manager announced itself on the first screen"; exit 1
+    fi
+'
+
+run_case "--second-screen and --xinerama together are a usage error" 2 --second-screen --xinerama -- 'exit 0'
+
 run_case "the command's exit status is passed on" 7 -- 'exit 7'
 
 run_case "an unknown window manager is a usage error" 2 --wm no-such-wm -- 'exit 0'
