@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
 
@@ -198,10 +199,30 @@ void TEdit::keepCursorInView(const QRect &area)
     layOutFrom(layout, m_firstVisible, cursor - m_firstVisible + reach);
     const QTextLine line = layout.lineAt(0);
     const int caret = qRound(line.cursorToX(cursor - m_firstVisible));
-    if (jumpedRight || caret - m_scroll >= area.width())
+    const bool reachesEnd = m_firstVisible + layout.text().size() == text().size();
+    // What the text takes, with the caret after it.
+    const int used = qRound(line.naturalTextWidth()) + 1;
+    if (jumpedRight || caret - m_scroll >= area.width()) {
         m_scroll = std::max(0, caret - area.width() + 1);
-    else if (caret - m_scroll < 0)
+    } else if (caret - m_scroll < 0) {
         m_scroll = caret;
+    } else if (reachesEnd && used - m_scroll < area.width() &&
+               (m_firstVisible > 0 || m_scroll > 0)) {
+        // As in Qt's field, the end of the text, come inside the field while
+        // there is text out of view on the left, goes to its right edge.
+        const int scroll = used - area.width() + 1;
+        if (scroll < 0 && m_firstVisible > 0) {
+            // Lay out from further left, keeping the view, and look again.
+            const int back = std::min(m_firstVisible, reach);
+            QTextLayout wider;
+            layOutFrom(wider, m_firstVisible - back, back);
+            m_firstVisible -= back;
+            m_scroll += qRound(wider.lineAt(0).naturalTextWidth());
+            keepCursorInView(area);
+            return;
+        }
+        m_scroll = std::max(0, scroll);
+    }
     // Move the first character laid out up to the scroll, so that what is
     // laid out stays short however far the caret goes; the caret stays at
     // the same place on screen.
@@ -213,6 +234,13 @@ void TEdit::keepCursorInView(const QRect &area)
         layOutFrom(rest, m_firstVisible, cursor - m_firstVisible + reach);
         m_scroll = qRound(rest.lineAt(0).cursorToX(cursor - m_firstVisible)) - caretOnScreen;
     }
+}
+
+void TEdit::showFrom(int first, int scrolled)
+{
+    m_firstVisible = std::clamp(first, 0, int(text().size()));
+    m_scroll = std::max(0, scrolled);
+    update();
 }
 
 void TEdit::layOutFrom(QTextLayout &layout, int first, int count) const
@@ -279,17 +307,25 @@ int TEdit::positionAt(const QPoint &point) const
 
 void TEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (!drawsItself() || event->button() != Qt::LeftButton) {
+    const bool pointing = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
+    if (!drawsItself() || !pointing) {
         QLineEdit::mousePressEvent(event);
         return;
     }
-    const int position = positionAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
+        (point - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_tripleClick.stop();
+        selectAll();
+        event->accept();
+        return;
+    }
+    const int position = positionAt(point);
+    // The selection grows from its own anchor, however it was made.
     if (event->modifiers() & Qt::ShiftModifier) {
-        if (!hasSelectedText())
-            m_anchor = cursorPosition();
-        setSelection(m_anchor, position - m_anchor);
+        const int anchor = anchorOf(*this);
+        setSelection(anchor, position - anchor);
     } else {
-        m_anchor = position;
         setCursorPosition(position);
     }
     event->accept();
@@ -303,17 +339,35 @@ void TEdit::mouseMoveEvent(QMouseEvent *event)
     }
     if (event->buttons() & Qt::LeftButton) {
         const int position = positionAt(event->position().toPoint());
-        setSelection(m_anchor, position - m_anchor);
+        const int anchor = anchorOf(*this);
+        setSelection(anchor, position - anchor);
     }
     event->accept();
 }
 
+// On a system with a primary selection, a selection made with the mouse is
+// offered there, and the middle button pastes it at the caret.
 void TEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!drawsItself())
-        QLineEdit::mouseReleaseEvent(event);
-    else
-        event->accept();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool pastes =
+        event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly();
+    if (!drawsItself()) {
+        if (!pastes || !takesOverFor(text().size(), clipboard->text(QClipboard::Selection))) {
+            QLineEdit::mouseReleaseEvent(event);
+            return;
+        }
+    }
+    if (pastes) {
+        takeSelection();
+        m_editor.moveCursor(m_editor.cursor(), false);
+        m_editor.insert(clipboard->text(QClipboard::Selection));
+        apply(true);
+    } else if (event->button() == Qt::LeftButton && clipboard->supportsSelection()) {
+        takeSelection();
+        copySelection(QClipboard::Selection);
+    }
+    event->accept();
 }
 
 void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
@@ -322,20 +376,26 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
         QLineEdit::mouseDoubleClickEvent(event);
         return;
     }
-    const QRect area = textArea();
-    QTextLayout layout;
-    layOutVisible(layout, area);
-    // The word under the pointer, without the spaces after it.
-    const QString &shown = layout.text();
-    const int at = positionAt(event->position().toPoint()) - m_firstVisible;
-    const int start =
-        layout.previousCursorPosition(std::min(at + 1, int(shown.size())), QTextLayout::SkipWords);
-    int end = layout.nextCursorPosition(start, QTextLayout::SkipWords);
-    while (end > at && shown[end - 1].isSpace())
+    // The word under the pointer, without the spaces after it, found in
+    // the whole text: the word may begin out of view.
+    const int at = positionAt(event->position().toPoint());
+    const int length = int(text().size());
+    const int start = m_editor.previousPosition(std::min(at + 1, length), LineEditor::Unit::Word);
+    int end = m_editor.nextPosition(start, LineEditor::Unit::Word);
+    while (end > at && text().at(end - 1).isSpace())
         --end;
-    m_anchor = m_firstVisible + start;
-    setSelection(m_anchor, end - start);
+    setSelection(start, end - start);
+    m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    m_tripleClickAt = event->position().toPoint();
     event->accept();
+}
+
+void TEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_tripleClick.timerId())
+        m_tripleClick.stop();
+    else
+        QLineEdit::timerEvent(event);
 }
 
 void TEdit::takeSelection()

@@ -4,6 +4,7 @@
 
 #include "LineEditor.h"
 
+#include <QBasicTimer>
 #include <QClipboard>
 #include <QLineEdit>
 
@@ -29,6 +30,11 @@ public:
     // The first character laid out while the text is drawn by the field
     // itself; it may be partly scrolled out of view.
     int firstVisibleCharacter() const { return m_firstVisible; }
+    // How many pixels of that character and the ones after it are out of
+    // view to the left; and the two set, for a field that is to show its
+    // text as another one does.
+    int scrolledPixels() const { return m_scroll; }
+    void showFrom(int first, int scrolled);
 
     // The width of each of the two lines of the sunken border.
     void setBorderLine(int pixels);
@@ -57,6 +63,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     bool drawsItself() const { return m_long; }
@@ -90,7 +97,9 @@ private:
     // ones after it are scrolled out of view to the left.
     int m_firstVisible = 0;
     int m_scroll = 0;
-    int m_anchor = 0;
+    // A press soon after a double click, near it, selects the whole text.
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickAt;
     SunkenBorder m_border;
 
     bool m_long = false;
