@@ -1,5 +1,7 @@
 #include "WindowManager.h"
 
+#include "FrameDecision.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -371,13 +374,6 @@ std::optional<QMargins> frameWindowMargins(xcb_connection_t *connection, xcb_win
                     frameRect.right() - client->right(), frameRect.bottom() - client->bottom());
 }
 
-bool isViewable(xcb_connection_t *connection, xcb_window_t id)
-{
-    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, id), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
 // The state that the window manager gives a window it manages, by the
 // conventions every window manager keeps.
 xcb_get_property_cookie_t askWmState(xcb_connection_t *connection, xcb_window_t id)
@@ -429,17 +425,52 @@ std::map<xcb_window_t, std::chrono::steady_clock::time_point> extentsAwaited;
 constexpr std::chrono::milliseconds extentsAnnouncementWait(500);
 
 // Windows put right by the program whose window manager has not yet carried
-// that request out, with the client rectangle asked for and until when the
-// answer is waited for. A window manager that refuses the request, or
-// answers it in a way not recognised here, must not keep the window's place
-// on screen unbelieved for long.
+// that request out, with the client rectangle asked for, where the window
+// was then, and until when the answer is waited for. A window manager that
+// refuses the request, or answers it in a way not recognised here, must not
+// keep the window's place on screen unbelieved for long; one that has not
+// touched the window at all has not answered. A window manager that takes
+// the window over in the meantime has never seen the request.
+//
+// Windows being placed to be shown are kept here too, without being
+// awaited: a window manager that stalls takes their requests as well, and
+// the window then shows where it was before. The place asked for is the
+// toolkit's record when another window manager takes the window over: until
+// the window manager tells of another place, the toolkit keeps the one it
+// asked for. Where the window was is asked when it is placed and read only
+// if needed.
 struct AskedPlace
 {
-    QRect client;
+    PlaceAsked place;
+    std::optional<ClientRectQuestion> beforeAsked;
     std::chrono::steady_clock::time_point until;
+    bool takenOver = false;
+    bool placing = false;
 };
 std::map<xcb_window_t, AskedPlace> placesAsked;
 constexpr std::chrono::milliseconds askedPlaceWait(1000);
+
+void dropAnswer(xcb_connection_t *connection, std::optional<ClientRectQuestion> &question)
+{
+    if (!question)
+        return;
+    xcb_discard_reply(connection, question->guessedOrigin.sequence);
+    xcb_discard_reply(connection, question->geometry.sequence);
+    question.reset();
+}
+
+void forgetAsked(xcb_connection_t *connection, std::map<xcb_window_t, AskedPlace>::iterator asked)
+{
+    dropAnswer(connection, asked->second.beforeAsked);
+    placesAsked.erase(asked);
+}
+
+void rememberAsked(xcb_connection_t *connection, xcb_window_t id, AskedPlace asked)
+{
+    if (const auto old = placesAsked.find(id); old != placesAsked.end())
+        forgetAsked(connection, old);
+    placesAsked.emplace(id, std::move(asked));
+}
 
 // Windows last found out of their normal state on the window server. The
 // toolkit's own record can miss that state: a maximised window given a new
@@ -479,36 +510,37 @@ std::optional<QMargins> x11CurrentFrame(xcb_connection_t *connection, xcb_window
     const auto wmState = askWmState(connection, id);
     const auto treeCookie = xcb_query_tree(connection, id);
     const auto extentsCookie = askExtents(connection, id);
+    const auto attributesCookie = xcb_get_window_attributes(connection, id);
     const WindowManagerState state = windowManagerNow(connection, root, questions, Keep::IfWatched);
     const auto stateReply = collect(connection, netWmState);
     const auto wmStateReply = collect(connection, wmState);
     const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, treeCookie, nullptr));
     const auto extentsReply = collect(connection, extentsCookie);
-    if (!state.runs)
-        return QMargins();
-    // A minimised window is not on screen, and whether the window manager
-    // has its frame ready for it yet varies.
-    if (!inNormalStateNoted(connection, id, stateReply) || isIconic(wmStateReply))
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, attributesCookie, nullptr));
+    FrameFacts facts;
+    facts.managerRuns = state.runs;
+    facts.reportsFrames = state.reportsFrames;
+    facts.inNormalState = !state.runs || inNormalStateNoted(connection, id, stateReply);
+    facts.iconic = isIconic(wmStateReply);
+    facts.treeKnown = bool(tree);
+    facts.reparented = tree && tree->parent != root;
+    facts.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    facts.extentsAwaited = awaitingExtents(id);
+    facts.extents = extentsIn(extentsReply);
+    switch (frameSource(facts)) {
+    case FrameSource::Unknown:
         return std::nullopt;
-    if (!tree)
-        return std::nullopt;
-    if (state.reportsFrames) {
-        // Until the window manager has put the window into its frame, the
-        // property can be one left over from an earlier window manager, or
-        // from an earlier time the window was shown.
-        if (tree->parent == root || awaitingExtents(id))
-            return std::nullopt;
-        const auto extents = extentsIn(extentsReply);
-        return extents ? std::optional(rememberFramed(id, state, *extents)) : std::nullopt;
-    }
-    if (tree->parent != root) {
+    case FrameSource::Extents:
+        return rememberFramed(id, state, *facts.extents);
+    case FrameSource::FrameWindow: {
         const auto margins = frameWindowMargins(connection, id, tree->parent, root);
         return margins ? std::optional(remember(state, *margins)) : std::nullopt;
     }
-    // A window manager that does not reparent draws no frame of its own.
-    if (isViewable(connection, id))
-        return remember(state, QMargins());
-    return std::nullopt;
+    case FrameSource::None:
+        break;
+    }
+    return state.runs ? remember(state, QMargins()) : QMargins();
 }
 
 bool requestFrame(xcb_connection_t *connection, xcb_window_t id, xcb_window_t root,
@@ -557,6 +589,15 @@ qreal pixelRatio(QWidget &window)
                                  : window.devicePixelRatioF();
 }
 
+// The toolkit's record of the window's place, in device pixels.
+QRect deviceGeometry(QWidget &window)
+{
+    const qreal ratio = pixelRatio(window);
+    const QRect logical = window.geometry();
+    return QRect(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
+                 QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+}
+
 QMargins toDevice(const QMargins &margins, qreal ratio)
 {
     return QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio),
@@ -586,6 +627,7 @@ public:
         if (!widget || !widget->isWindow())
             return false;
         noteAnnouncements(event, *widget);
+        noteTakeOver(event, window, *widget);
         // The toolkit handles the event itself first; the frame is looked at
         // afterwards, with the toolkit's record up to date. A window manager
         // sends several such events at once when it takes a window over;
@@ -598,6 +640,8 @@ public:
                                    m_checkPending.erase(window);
                                    if (target)
                                        m_changed(*target);
+                                   if (target)
+                                       askAgainIfUnheeded(window);
                                });
         return false;
     }
@@ -632,15 +676,62 @@ private:
             return;
         const auto *notify = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
         const auto asked = placesAsked.find(notify->window);
-        if (asked == placesAsked.end() || notify->event != notify->window)
+        if (asked == placesAsked.end() || asked->second.placing || notify->event != notify->window)
             return;
         const QRect told(notify->x, notify->y, notify->width, notify->height);
-        if (told.size() != asked->second.client.size())
+        const QRect &client = asked->second.place.asked;
+        if (told.size() != client.size())
             return;
         const bool synthetic = event->response_type & 0x80;
-        if (synthetic ? told == asked->second.client
-                      : clientRect(m_connection, notify->window) == asked->second.client)
-            placesAsked.erase(asked);
+        if (synthetic ? told == client : clientRect(m_connection, notify->window) == client)
+            forgetAsked(m_connection, asked);
+    }
+
+    // A window manager takes a window over, or lets it go, by putting it
+    // into a frame of its own or out of it; one that does not reparent
+    // writes its state on the window all the same.
+    void noteTakeOver(const xcb_generic_event_t *event, xcb_window_t window, QWidget &widget) const
+    {
+        const int type = event->response_type & 0x7f;
+        const bool takenOver =
+            type == XCB_REPARENT_NOTIFY ||
+            (type == XCB_PROPERTY_NOTIFY &&
+             reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == m_wmState);
+        if (!takenOver)
+            return;
+        const auto asked = placesAsked.find(window);
+        if (asked == placesAsked.end())
+            return;
+        asked->second.takenOver = true;
+        if (asked->second.placing && asked->second.place.asked.isNull())
+            asked->second.place.asked = deviceGeometry(widget);
+    }
+
+    // A request that the window manager before did nothing with is lost with
+    // it: the one that takes the window over finds it where it was, and may
+    // find the same frame as the program last measured, so that nothing
+    // else would put the window right. It is sent once more, to the new
+    // window manager, after the frame's own correction, if that made none.
+    void askAgainIfUnheeded(xcb_window_t window) const
+    {
+        const auto asked = placesAsked.find(window);
+        if (asked == placesAsked.end() || !std::exchange(asked->second.takenOver, false))
+            return;
+        if (auto &question = asked->second.beforeAsked) {
+            asked->second.place.before = clientRectIn(m_connection, *question);
+            question.reset();
+        }
+        if (!unheeded(asked->second.place, clientRect(m_connection, window)))
+            return;
+        const QRect &client = asked->second.place.asked;
+        const uint32_t values[] = {uint32_t(client.x()), uint32_t(client.y()),
+                                   uint32_t(client.width()), uint32_t(client.height())};
+        xcb_configure_window(m_connection, window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+        xcb_flush(m_connection);
+        asked->second.until = std::chrono::steady_clock::now() + askedPlaceWait;
     }
 
     // A window taken as maximised or full-screen until this event may be
@@ -738,10 +829,7 @@ std::optional<QRect> clientOnScreen(QWidget &window)
     if (xcb_connection_t *connection = x11Connection();
         connection && window.testAttribute(Qt::WA_WState_Created))
         return clientRect(connection, xcb_window_t(window.winId()));
-    const qreal ratio = pixelRatio(window);
-    const QRect logical = window.geometry();
-    return QRect(QPoint(qRound(logical.x() * ratio), qRound(logical.y() * ratio)),
-                 QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio)));
+    return deviceGeometry(window);
 }
 
 std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window)
@@ -760,22 +848,35 @@ void expectConfigured(QWidget &window, const std::optional<QRect> &client)
     if (!x11Connection() || !window.testAttribute(Qt::WA_WState_Created))
         return;
     const auto id = xcb_window_t(window.winId());
-    if (client)
-        placesAsked[id] = {*client, std::chrono::steady_clock::now() + askedPlaceWait};
-    else
-        placesAsked.erase(id);
+    xcb_connection_t *connection = x11Connection();
+    if (!client) {
+        AskedPlace placing;
+        placing.beforeAsked = askClientRect(connection, id);
+        placing.placing = true;
+        rememberAsked(connection, id, std::move(placing));
+        return;
+    }
+    // The request has gone to the window manager already, which handles it
+    // only once it has read it: the window server still shows the window
+    // where it was.
+    rememberAsked(connection, id,
+                  {PlaceAsked{*client, clientRect(connection, id)}, std::nullopt,
+                   std::chrono::steady_clock::now() + askedPlaceWait});
 }
 
 bool configureAwaited(QWidget &window)
 {
     if (!x11Connection() || !window.testAttribute(Qt::WA_WState_Created))
         return false;
-    const auto asked = placesAsked.find(xcb_window_t(window.winId()));
-    if (asked == placesAsked.end())
+    const auto id = xcb_window_t(window.winId());
+    const auto asked = placesAsked.find(id);
+    if (asked == placesAsked.end() || asked->second.placing)
         return false;
     if (std::chrono::steady_clock::now() < asked->second.until)
         return true;
-    placesAsked.erase(asked);
+    if (askedPlaceHolds(asked->second.place, clientRect(x11Connection(), id), true))
+        return true;
+    forgetAsked(x11Connection(), asked);
     return false;
 }
 
