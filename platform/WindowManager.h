@@ -43,11 +43,15 @@ std::function<std::optional<QRect>()> askClientOnScreen(QWidget &window);
 // The program has asked for the window to lie at this client rectangle on
 // screen while it is shown, and the window manager decides where it goes:
 // until the window manager answers, the window server still shows where it
-// had the window before. Without a rectangle, nothing is awaited any more.
+// had the window before. Without a rectangle, nothing is awaited any more,
+// and the window is about to be placed anew. Either request, if the window
+// manager does nothing with it, is sent again to the next window manager
+// that takes the window over.
 void expectConfigured(QWidget &window, const std::optional<QRect> &client);
 
-// Whether the window manager has not yet answered that request, for a
-// second at most.
+// Whether the window manager has not yet answered that request: for a
+// second at most once it has moved the window somewhere else, and for as
+// long as nothing has moved the window at all.
 bool configureAwaited(QWidget &window);
 
 // Whether a window manager has taken the window into its frame and shows it
