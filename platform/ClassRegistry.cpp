@@ -284,10 +284,15 @@ void memoLoaded(QWidget &w, const BuildContext &c)
     static_cast<TMemo &>(w).setBorderLine(borderLine(c));
 }
 
-void labelLoaded(QWidget &w, const BuildContext &)
+// A label is as high as the design's text height, scaled as the fields'
+// is, whatever the line height of the font standing in for the design's.
+// Its stored width is the width the design measured its caption at; the
+// label keeps it, scaled, unless the caption is wider in the font that
+// stands in, which must not cut it off.
+void labelLoaded(QWidget &w, const BuildContext &c)
 {
-    const QFontMetrics metrics(w.font());
-    w.resize(metrics.horizontalAdvance(static_cast<TLabel &>(w).text()), metrics.height());
+    const int text = QFontMetrics(w.font()).horizontalAdvance(static_cast<TLabel &>(w).text());
+    w.resize(std::max(w.width(), text), c.scale(c.design.textHeight));
 }
 
 const ClassEntry ButtonClass{"TButton",

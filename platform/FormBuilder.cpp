@@ -1,6 +1,7 @@
 #include "FormBuilder.h"
 
 #include "ClassRegistry.h"
+#include "ClassicLook.h"
 #include "FormChecker.h"
 #include "Handler.h"
 #include "TEdit.h"
@@ -50,6 +51,7 @@ QFont designFont(const TForm::Design &design, const BuildContext &context)
     font.setItalic(design.italic);
     font.setUnderline(design.underline);
     font.setStrikeOut(design.strikeOut);
+    renderCrisply(font);
     return font;
 }
 

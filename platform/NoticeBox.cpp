@@ -1,8 +1,12 @@
 #include "NoticeBox.h"
 
+#include "ClassicLook.h"
 #include "TForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
@@ -17,6 +21,11 @@ namespace {
 // How long a window manager may take to minimise the rest of the program
 // along with the notice, before the notice counts as minimised alone.
 constexpr int FollowingMinimiseMs = 250;
+
+// The classic message box's measures at 96 dpi: the space round its text
+// and its buttons, the buttons' size and the space between two of them.
+constexpr int Margin = 11;
+constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonSpacing = 6;
 
 // The Motif window manager hints, which most X window managers read for
 // the functions a window offers as well as for its decorations.
@@ -82,7 +91,40 @@ NoticeBox::NoticeBox(QWidget *owner) : QMessageBox(owner)
 void NoticeBox::showEvent(QShowEvent *event)
 {
     offerMoveAndCloseOnly(*this);
+    arrange();
     QMessageBox::showEvent(event);
+}
+
+// Qt's message box sets its text in by a fixed space beside where an icon
+// would be, and sizes its buttons to their texts. It lays itself out again
+// whenever its contents change, so this is done as it is shown, where it
+// then takes its size from the layout.
+void NoticeBox::arrange()
+{
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    if (!grid)
+        return;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        if (QSpacerItem *spacer = grid->itemAt(i)->spacerItem()) {
+            grid->removeItem(spacer);
+            delete spacer;
+        }
+    }
+    const int margin = platform::scaledToScreen(Margin);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setVerticalSpacing(margin);
+    // Without an icon the text's column is the second of two all the same,
+    // and the space between them would still set it in.
+    if (icon() == NoIcon)
+        grid->setHorizontalSpacing(0);
+    if (auto *row = findChild<QDialogButtonBox *>()) {
+        row->setCenterButtons(true);
+        if (row->layout())
+            row->layout()->setSpacing(platform::scaledToScreen(ButtonSpacing));
+    }
+    for (QAbstractButton *button : buttons())
+        button->setFixedSize(platform::scaledToScreen(ButtonWidth),
+                             platform::scaledToScreen(ButtonHeight));
 }
 
 bool NoticeBox::minimised() const

@@ -8,6 +8,10 @@
 // on top as soon as a window of the program is restored, or at once when
 // the window manager left the program's windows on screen without it, since
 // those windows take no input while it is up.
+//
+// It is laid out as the classic message box: its text as far from the
+// box's left, top and right edges as from the buttons below it, and the
+// buttons at the classic size, centred.
 class NoticeBox : public QMessageBox
 {
     Q_OBJECT
@@ -20,6 +24,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void arrange();
     bool minimised() const;
     void restore();
     void restoreIfLeftAlone();

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ClassicLook.h"
 #include "DisplayCheck.h"
 #include "FormBuilder.h"
 #include "FormChecker.h"
@@ -19,7 +20,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStyleFactory>
 
 #include <algorithm>
 #include <cstdio>
@@ -158,13 +158,11 @@ void TApplication::startQt()
 // What every window looks like, whatever the desktop's settings.
 void TApplication::setUpAppearance()
 {
-    // The windows are laid out in fixed pixels; a compact style that every
-    // installation has keeps their texts inside their controls.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     platform::installQtTranslation(*m_qt);
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    platform::useClassicLook();
     // The icon is an XPM image; naming its format spares Qt from probing
     // every image plugin and the MIME database for it at each start.
     QImageReader icon(QStringLiteral(":/MAINICON"), "xpm");

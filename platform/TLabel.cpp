@@ -13,6 +13,8 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent)
     setFocusPolicy(Qt::NoFocus);
     setMargin(0);
     setIndent(0);
+    // A definition without a width leaves the label as wide as its caption.
+    resize(0, 0);
 }
 
 // Qt relates a field to its label through the label's buddy, which is what

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes a picture of each window at 96 and 144 dpi into docs/, under a
-# private X server with openbox, with imagemagick's import, which it
-# installs when it is missing.
+# Takes a picture of each window and of the notice box at 96 and 144 dpi
+# into docs/, under a private X server with openbox, with imagemagick's
+# import, which it installs when it is missing. The main menu shows its
+# focused button, the group list window a field with a selection.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! command -v import >/dev/null; then
@@ -30,15 +31,24 @@ if [ "${1:-}" = --inside ]; then
         w=$(awk '/Width:/ {print $2}' <<<"$geometry")
         h=$(awk '/Height:/ {print $2}' <<<"$geometry")
         IFS=', ' read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
-        import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" "$5"
+        import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$2"
     }
-    shoot 'Перевод абитуриентов в студенты 1-го курса' '' '' '' "$out/main-menu-$dpi.png"
+    shoot 'Перевод абитуриентов в студенты 1-го курса' "$out/main-menu-$dpi.png"
     xdotool key Return
-    shoot 'Сформировать списки студенческих групп' '' '' '' "$out/group-lists-$dpi.png"
+    sleep 0.3
+    # Into the first field, a word typed and its last four letters selected.
+    xdotool key Tab
+    xdotool type --delay 20 'Очная форма'
+    xdotool key shift+Left shift+Left shift+Left shift+Left
+    shoot 'Сформировать списки студенческих групп' "$out/group-lists-$dpi.png"
+    xdotool key Tab Tab Return
+    shoot ' ' "$out/notice-$dpi.png"
     xdotool key Return
     sleep 0.3
     xdotool key Tab Return
-    shoot 'Назначение старост групп' '' '' '' "$out/group-heads-$dpi.png"
+    sleep 0.3
+    xdotool key Tab Return
+    shoot 'Назначение старост групп' "$out/group-heads-$dpi.png"
     kill "$pid"
     wait "$pid"
     exit

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -206,15 +207,52 @@ TEST(Builder, ButtonWithoutOnClickCallsNothing)
     EXPECT_EQ(form.clicks, 0);
 }
 
-TEST(Builder, LabelIsSizedToItsCaption)
+struct LabelSizeCase
 {
-    TTestForm form;
-    ASSERT_TRUE(loads(form, testFormDefinition({
-                                .label = "Caption = 'Форма обучения:'\nWidth = 5\nHeight = 90",
-                            })));
-    const QFontMetrics metrics(form.Label1->font());
-    EXPECT_EQ(form.Label1->width(), metrics.horizontalAdvance(QStringLiteral("Форма обучения:")));
-    EXPECT_EQ(form.Label1->height(), metrics.height());
+    const char *name;
+    const char *form;
+    const char *label;
+    // The width, or nothing for the caption's own.
+    std::optional<int> width;
+    int height;
+};
+
+// A label is as high as the design's text height, scaled, like a field,
+// whatever its stored height and the line height of the font standing in
+// for the design's. It keeps the width the design measured its caption at,
+// scaled, and takes the caption's own where that is wider or none is given.
+TEST(Builder, LabelTakesTheDesignsTextHeightAndCaptionWidth)
+{
+    const char *liberation = "Font.Name = 'Liberation Sans'\nFont.Height = -11\nTextHeight = 13";
+    const LabelSizeCase cases[] = {
+        {"the design's width", liberation, "Caption = 'Ф.И.О:'\nWidth = 36\nHeight = 90", 36, 13},
+        {"a caption wider than designed", liberation,
+         "Caption = 'Форма обучения:'\nWidth = 5\nHeight = 2", std::nullopt, 13},
+        {"no width", liberation, "Caption = 'Группа:'", std::nullopt, 13},
+        {"a taller line than designed",
+         "Font.Name = 'DejaVu Sans'\nFont.Height = -12\nTextHeight = 13",
+         "Caption = 'Ф.И.О:'\nWidth = 36", std::nullopt, 13},
+        {"a larger design font", "Font.Name = 'DejaVu Sans'\nFont.Height = -24\nTextHeight = 29",
+         "Caption = 'Ф.И.О:'\nWidth = 90", 90, 29},
+        // Designed at 72 dpi for the offscreen screen's 96: 4/3 of each.
+        {"another design resolution",
+         "Font.Name = 'Liberation Sans'\nFont.Height = -8\nTextHeight = 10\nPixelsPerInch = 72",
+         "Caption = 'Ф.И.О:'\nWidth = 36", 48, 13},
+    };
+    for (const LabelSizeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestForm form;
+        ASSERT_TRUE(loads(form, testFormDefinition({.form = c.form, .label = c.label})));
+        const int caption =
+            QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text());
+        if (c.width) {
+            ASSERT_LT(caption, *c.width);
+            EXPECT_EQ(form.Label1->width(), *c.width);
+        } else {
+            EXPECT_EQ(form.Label1->width(), caption);
+        }
+        EXPECT_EQ(form.Label1->height(), c.height);
+    }
 }
 
 struct EditHeightCase
