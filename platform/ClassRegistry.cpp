@@ -262,26 +262,13 @@ template <class T> QWidget *create(QWidget *parent)
     return new T(parent);
 }
 
-// The lines of the text fields' sunken border scale with the rest, but
-// never below one pixel.
-int borderLine(const BuildContext &c)
-{
-    return std::max(1, c.scale(1));
-}
-
 // Like the platform's edit box, the height follows the design's font: its
 // text height, scaled as everything else is, plus the sunken border and the
 // space around the text (21 pixels at 96 dpi). The font standing in for the
 // design's may be a pixel shorter or taller; that must not change it.
 void editLoaded(QWidget &w, const BuildContext &c)
 {
-    static_cast<TEdit &>(w).setBorderLine(borderLine(c));
     w.resize(w.width(), c.scale(c.design.textHeight) + c.scale(8));
-}
-
-void memoLoaded(QWidget &w, const BuildContext &c)
-{
-    static_cast<TMemo &>(w).setBorderLine(borderLine(c));
 }
 
 // A label is as high as the design's text height, scaled as the fields'
@@ -309,7 +296,7 @@ const ClassEntry MemoClass{"TMemo",
                            &TMemo::staticMetaObject,
                            {BoundsProperties, TabStopProperties, MemoProperties},
                            &create<TMemo>,
-                           &memoLoaded};
+                           nullptr};
 const ClassEntry LabelClass{"TLabel",
                             &TLabel::staticMetaObject,
                             {BoundsProperties, LabelProperties, {}},

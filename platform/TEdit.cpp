@@ -73,12 +73,6 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
-    // The border is the layer's own, in the margins around the contents;
-    // the style draws no frame, and the whole field gets the window colour
-    // first, since a style may leave the corners of its panel unpainted.
-    setFrame(false);
-    setAutoFillBackground(true);
-    setBorderLine(1);
     connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
     static const bool describedOnce = [] {
         QAccessible::installFactory(&TEditAccessible::create);
@@ -91,25 +85,6 @@ void TEdit::renewAccessibility()
 {
     if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(this))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
-}
-
-void TEdit::setBorderLine(int pixels)
-{
-    m_border = SunkenBorder(pixels);
-    const int width = m_border.width();
-    setContentsMargins(width, width, width, width);
-    update();
-}
-
-// The border goes on top once the field has drawn itself, whichever way it did.
-bool TEdit::event(QEvent *event)
-{
-    const bool handled = QLineEdit::event(event);
-    if (event->type() == QEvent::Paint) {
-        QPainter painter(this);
-        m_border.draw(painter, rect());
-    }
-    return handled;
 }
 
 void TEdit::textChangedOutside(const QString &text)

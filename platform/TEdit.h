@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SunkenBorder.h"
-
 #include "LineEditor.h"
 
 #include <QBasicTimer>
@@ -36,9 +34,6 @@ public:
     int scrolledPixels() const { return m_scroll; }
     void showFrom(int first, int scrolled);
 
-    // The width of each of the two lines of the sunken border.
-    void setBorderLine(int pixels);
-
     // Whether the field edits and draws its text itself; true from the
     // moment its text grows past a few thousand characters until the
     // program sets a short one.
@@ -53,7 +48,6 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -100,7 +94,6 @@ private:
     // A press soon after a double click, near it, selects the whole text.
     QBasicTimer m_tripleClick;
     QPoint m_tripleClickAt;
-    SunkenBorder m_border;
 
     bool m_long = false;
     bool m_applying = false;

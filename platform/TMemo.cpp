@@ -66,10 +66,8 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     // would move as the field scrolls from the first line to the second;
     // the space around the text is kept outside the document instead.
     document()->setDocumentMargin(0);
-    setFrameShape(QFrame::NoFrame);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
-    setBorderLine(1);
     // What Qt's field repaints after a change is where it would have drawn
     // it; while the field draws itself, all of its few lines are drawn.
     const auto redraw = [this] {
@@ -102,13 +100,6 @@ bool TMemo::editsItself() const
     return m_layout->hasLongParagraph();
 }
 
-void TMemo::setBorderLine(int pixels)
-{
-    m_border = SunkenBorder(pixels);
-    fitTextAreaToLines();
-    update();
-}
-
 int TMemo::lineHeight() const
 {
     // Measured the way the document lays out its lines, which round up.
@@ -121,14 +112,14 @@ int TMemo::lineHeight() const
 
 void TMemo::fitTextAreaToLines()
 {
-    const int border = m_border.width();
+    // The style's sunken frame lies round the margins set here.
+    const int border = frameWidth();
     const int inside = std::max(0, height() - 2 * border);
     const int line = lineHeight();
     const int lines = std::max(1, inside / line);
     const int spare = std::max(0, inside - lines * line);
     const int above = spare / 2;
-    setViewportMargins(border + HorizontalPadding, border + above, border + HorizontalPadding,
-                       border + spare - above);
+    setViewportMargins(HorizontalPadding, above, HorizontalPadding, spare - above);
 }
 
 // A change of width or font makes Qt's layout set every paragraph back to
@@ -160,18 +151,6 @@ void TMemo::showEvent(QShowEvent *event)
 {
     QPlainTextEdit::showEvent(event);
     rewrapIfNeeded();
-}
-
-// The field's own paint events cover the margins around its text area; the
-// border goes there.
-bool TMemo::event(QEvent *event)
-{
-    const bool handled = QPlainTextEdit::event(event);
-    if (event->type() == QEvent::Paint) {
-        QPainter painter(this);
-        m_border.draw(painter, rect());
-    }
-    return handled;
 }
 
 int TMemo::lineCountOf(const QTextBlock &block) const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SunkenBorder.h"
-
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
@@ -30,8 +28,6 @@ class TMemo : public QPlainTextEdit
 public:
     explicit TMemo(QWidget *parent = nullptr);
 
-    // The width of each of the two lines of the sunken border.
-    void setBorderLine(int pixels);
     // The height of one line of text, as the field lays it out.
     int lineHeight() const;
 
@@ -51,7 +47,6 @@ public:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -111,7 +106,6 @@ private:
     Line lineAtLaidOut(const QTextBlock &block, int at) const;
 
     MemoLayout *m_layout;
-    SunkenBorder m_border;
     // Where the first line in view starts in the document.
     mutable int m_topAt = 0;
     // The x the caret keeps while it goes up and down, and where it was.

@@ -145,9 +145,7 @@ protected:
             // to the other; keys are sent to each directly.
             field->setFocusPolicy(Qt::NoFocus);
         }
-        // The same text area: no frame of Qt's, the field's margins.
-        qt.setFrame(false);
-        qt.setContentsMargins(edit.contentsMargins());
+        // The same text area: the field has Qt's frame, as Qt's field does.
         qt.show();
         edit.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&qt));
