@@ -329,6 +329,8 @@ int TApplication::MessageBox(const QString &text, const QString &caption, int fl
     NoticeBox box(owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(caption);
+    // What a window list shows for it, as for the program's own windows.
+    box.setWindowIconText(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(iconOf(flags));

@@ -7,6 +7,7 @@
 #include "WindowBounds.h"
 #include "WindowManager.h"
 
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -22,10 +24,26 @@ namespace {
 
 // Screen readers announce a window by its role; Qt would give a plain
 // top-level widget that of a filler inside some other window.
+class AccessibleForm : public QAccessibleWidget
+{
+public:
+    explicit AccessibleForm(TForm *form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    // A minimised window is not on screen, although the toolkit still
+    // counts it as shown.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->isMinimized())
+            state.offscreen = true;
+        return state;
+    }
+};
+
 QAccessibleInterface *accessibleForm(const QString &, QObject *object)
 {
     auto *form = qobject_cast<TForm *>(object);
-    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+    return form ? new AccessibleForm(form) : nullptr;
 }
 
 } // namespace
@@ -313,7 +331,19 @@ void TForm::changeEvent(QEvent *event)
             Application->noteActiveForm(this);
         restoreFocus();
     }
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if ((before ^ windowState()) & Qt::WindowMinimized) {
+            QAccessible::State changed;
+            changed.offscreen = true;
+            QAccessibleStateChangeEvent offscreen(this, changed);
+            QAccessible::updateAccessibility(&offscreen);
+        }
         m_bounds->frameChanged();
+    }
+    // Window lists name a minimised window by its icon name, and screen
+    // readers a minimised window by its icon text: both are the caption.
+    if (event->type() == QEvent::WindowTitleChange)
+        setWindowIconText(windowTitle());
     QWidget::changeEvent(event);
 }

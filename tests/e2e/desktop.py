@@ -152,6 +152,17 @@ def caption(wid):
     return _unescape(match.group(1)) if match else None
 
 
+def icon_name(wid):
+    """The window's _NET_WM_ICON_NAME, what window lists show for it while
+    it is minimised; None if it has none. xprop prints an empty one as
+    nothing after the equals sign."""
+    out = _prop(wid, "_NET_WM_ICON_NAME")
+    if out is None:
+        return None
+    match = re.search(r'= "(.*)"\s*$', out, re.S)
+    return _unescape(match.group(1)) if match else ""
+
+
 def captions(wids):
     return [caption(w) for w in wids]
 

@@ -25,7 +25,17 @@ except (ImportError, ValueError) as error:
     print(f"AT-SPI for Python is missing ({error}); install python3-pyatspi", file=sys.stderr)
     sys.exit(2)
 
-from desktop import GROUP_LISTS, MAIN_MENU, NOTICE, Program, main, wait_until  # noqa: E402
+from desktop import (  # noqa: E402
+    GROUP_LISTS,
+    MAIN_MENU,
+    NOTICE,
+    Program,
+    activate,
+    main,
+    minimised,
+    tool,
+    wait_until,
+)
 
 MENU_BUTTONS = ["Сформировать студенческие группы", "Назначить старост"]
 GROUP_LISTS_FIELDS = ["Форма обучения:", "Изучаемый язык:"]
@@ -226,5 +236,38 @@ def screen_reader_walk(report, binary):
         pyatspi.Registry.deregisterEventListener(_on_window_activate, "window:activate")
 
 
+def frames(app):
+    """The application's windows as (name, showing), whether on screen or not."""
+    return [(w.name, has_state(w, pyatspi.STATE_SHOWING)) for w in app
+            if w is not None and w.getRole() in _ANY_WINDOW]
+
+
+def minimised_menu(report, binary):
+    """A minimised main menu keeps its name and is not showing"""
+    pyatspi.Registry.getDesktop(0).set_cache_mask(Atspi.Cache.NONE)
+    with Program(binary, "-iconic") as program:
+        wid = program.window(MAIN_MENU, viewable=None)
+        report.require("-iconic: the main menu is minimised",
+                       wid and wait_until(lambda: minimised(wid)))
+        app = poll(lambda: application_of(program.pid))
+        report.require("the program is on the accessibility bus", app)
+        # The windows not shown yet may be listed too, by name and hidden.
+        hidden = poll(lambda: (MAIN_MENU, False) in frames(app))
+        report.check("-iconic: the menu is read by its name and as not showing", hidden,
+                     f"windows: {frames(app)}")
+        report.check("-iconic: no window is showing",
+                     not any(showing for _, showing in frames(app)), f"windows: {frames(app)}")
+
+        activate(wid)
+        report.check("restored: the menu is the active window, showing",
+                     poll(lambda: active_window(app, MAIN_MENU)), f"windows: {frames(app)}")
+
+        tool("xdotool", "windowminimize", wid)
+        report.check("minimised again: read by its name and as not showing",
+                     poll(lambda: (MAIN_MENU, False) in frames(app)
+                          and not any(showing for _, showing in frames(app))),
+                     f"windows: {frames(app)}")
+
+
 if __name__ == "__main__":
-    sys.exit(main("e2e accessibility", [screen_reader_walk]))
+    sys.exit(main("e2e accessibility", [screen_reader_walk, minimised_menu]))

@@ -24,6 +24,7 @@ from desktop import (  # noqa: E402
     captions,
     expect_sole_window,
     focus_state,
+    icon_name,
     icon_sizes,
     is_active,
     is_viewable,
@@ -41,10 +42,14 @@ from desktop import (  # noqa: E402
 
 
 def check_identity(report, wid, step):
-    """What a task bar shows for a window: its class and its icon."""
+    """What a task bar shows for a window: its class, its icon, and its
+    name, which for a minimised window is its icon name where it has one."""
     report.equal(f"{step}: WM_CLASS is the program's", wm_class(wid), WM_CLASS)
     report.check(f"{step}: the window has an icon", icon_sizes(wid),
                  "no _NET_WM_ICON image with a visible pixel")
+    report.check(f"{step}: a window list names it by its caption, minimised or not",
+                 icon_name(wid) in (None, caption(wid)),
+                 f"icon name {icon_name(wid)!r}, caption {caption(wid)!r}")
 
 
 def expect_notice(report, program, owner, step):
