@@ -38,7 +38,7 @@ if [ "${1:-}" = --inside ]; then
     sleep 0.3
     # Into the first field, a word typed and its last four letters selected.
     xdotool key Tab
-    xdotool type --delay 20 'Очная форма'
+    xdotool type --delay 80 'Очная форма'
     xdotool key shift+Left shift+Left shift+Left shift+Left
     shoot 'Сформировать списки студенческих групп' "$out/group-lists-$dpi.png"
     xdotool key Tab Tab Return
