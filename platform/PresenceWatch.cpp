@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@ namespace {
 // enough that a user facing an empty screen is not kept waiting.
 constexpr int GraceMilliseconds = 1000;
 constexpr int Tries = 3;
+constexpr int NormalState = 1;
 constexpr int IconicState = 3;
 
 xcb_connection_t *x11Connection()
@@ -84,6 +86,33 @@ void mapAgain(QWidget &window)
         xcb_map_window(connection, xcb_window_t(window.winId()));
         xcb_flush(connection);
     }
+}
+
+void endIconicStart(QWidget &window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto id = xcb_window_t(window.winId());
+    // WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon
+    // x and y, icon mask, window group; only the state changes.
+    constexpr uint32_t StateHint = 1 << 1;
+    constexpr int Fields = 9;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, Fields),
+        nullptr));
+    if (!reply || reply->format != 32)
+        return;
+    uint32_t hints[Fields] = {};
+    const int length = std::min(xcb_get_property_value_length(reply.get()), int(sizeof hints));
+    std::memcpy(hints, xcb_get_property_value(reply.get()), size_t(length));
+    if (!(hints[0] & StateHint) || hints[2] != IconicState)
+        return;
+    hints[2] = NormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, Fields, hints);
+    xcb_flush(connection);
 }
 
 PresenceWatch::PresenceWatch(QWidget &window, std::function<void()> bringBack)

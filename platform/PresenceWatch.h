@@ -60,4 +60,9 @@ ScreenPresence screenPresence(QWidget &window);
 // under a window manager that is a fresh request to manage it.
 void mapAgain(QWidget &window);
 
+// The window's iconic start is over: whenever it is mapped again, the window
+// manager is to show it in its normal state. The initial state in WM_HINTS
+// is read at every map of a withdrawn window, not only at the first one.
+void endIconicStart(QWidget &window);
+
 } // namespace platform

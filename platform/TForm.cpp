@@ -19,6 +19,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -149,6 +150,7 @@ void TForm::Show()
     // queued for it may arrive first; and if Qt still calls it active, no
     // activation follows to put its focus back.
     restoreFocus();
+    endIconicStart();
     show();
     bringForward();
     m_presence->expectOnScreen();
@@ -178,10 +180,12 @@ void TForm::showForStart(Qt::WindowState state)
         // is doing; restoring it shows the window in its normal state.
         place(QRectF(m_design.bounds));
         setAttribute(Qt::WA_ShowWithoutActivating, true);
-        if (platform::requestIconicStart(*this))
+        if (platform::requestIconicStart(*this)) {
+            m_iconicStart = true;
             show();
-        else
+        } else {
             showMinimized();
+        }
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         return;
     }
@@ -206,6 +210,15 @@ void TForm::warmUp()
     platform::sendRequests();
     QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
     render(&scratch);
+}
+
+// The iconic start asked the window manager for the first showing only;
+// left in place, it would show the window minimised at every later showing,
+// and a window manager taking the window over would minimise it again.
+void TForm::endIconicStart()
+{
+    if (std::exchange(m_iconicStart, false))
+        platform::endIconicStart(*this);
 }
 
 void TForm::bringForward()
@@ -334,6 +347,8 @@ void TForm::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         if ((before ^ windowState()) & Qt::WindowMinimized) {
+            if (!isMinimized())
+                endIconicStart();
             QAccessible::State changed;
             changed.offscreen = true;
             QAccessibleStateChangeEvent offscreen(this, changed);

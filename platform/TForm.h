@@ -109,6 +109,7 @@ private:
     void showForStart(Qt::WindowState state);
     void place(const QRectF &outer);
     QRectF onMonitorOfLastActiveForm(const QRectF &outer);
+    void endIconicStart();
     void bringForward();
     void noteFocus(QWidget *now);
     void restoreFocus();
@@ -127,4 +128,6 @@ private:
     bool m_placed = false;
     std::function<void()> m_pendingBuild;
     bool m_watchingFirstFrame = false;
+    // Shown for the start as an icon, and not shown normally since.
+    bool m_iconicStart = false;
 };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop test matrix: the desktop walks (the windows' geometry, also at
 # 144 and 288 dpi, the hand-over between them, the focus, the close rules, the show
-# requests, start-up and ending on signals, key bursts and storms, the
-# notice box's frame) under
+# requests and the way back after them, start-up and ending on signals, key
+# bursts and storms, the notice box's frame) under
 # each window manager a user of Debian may have, plus the GNOME
 # session's way, mutter as a Wayland compositor with the program on its
 # XWayland. Each window manager's own rules are shown first with reference
@@ -30,8 +30,8 @@ binary=$build/app/enrolment
 reference=$build/tests/e2e/e2e_reference_window
 
 readonly matrix=(openbox xfwm4 metacity icewm fluxbox kwin_x11 mutter mutter-wayland)
-all_walks=(wm_rules walks closing show_requests high_dpi high_dpi_288 lifecycle input_bursts
-    notice_frame)
+all_walks=(wm_rules walks closing show_requests way_back high_dpi high_dpi_288 lifecycle
+    input_bursts notice_frame)
 # DESKTOP_WALKS narrows a run to some of them, for looking into one fault.
 read -ra walks <<<"${DESKTOP_WALKS:-${all_walks[*]}}"
 for walk in "${walks[@]}"; do
