@@ -286,6 +286,13 @@ void TForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_scroller->layOut();
+    m_bounds->geometryChanged();
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    m_bounds->geometryChanged();
 }
 
 // Only the mouse wheel scrolls the window itself; keys that a control leaves

@@ -86,7 +86,16 @@ void WindowBounds::place(const QRectF &outer)
     m_frame = expectedFrame(m_window).value_or(QMargins());
     m_frameMeasured = false;
     m_awaitingMaximised = false;
-    apply();
+    const bool maximised =
+        std::exchange(m_hiddenMaximised, false) || (m_window.windowState() & Qt::WindowMaximized);
+    m_normalPlace = maximised ? NormalPlace::Owed : NormalPlace::Known;
+    m_normalClient = apply();
+    // A window hidden maximised shows maximised again. The toolkit lets go
+    // of the state when the window manager drops it from the withdrawn
+    // window (xfwm4, metacity, KWin do), and would map it in its normal
+    // state.
+    if (maximised && !(m_window.windowState() & Qt::WindowMaximized))
+        m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
 }
 
 void WindowBounds::awaitMaximised()
@@ -164,11 +173,10 @@ void WindowBounds::takeFromScreen()
         return;
     m_hiddenAt = nullptr;
     if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        // The toolkit keeps the place the window had before; the frame is the
-        // one measured in that state.
-        const QRect normal = m_window.normalGeometry();
-        if (normal.isValid())
-            m_outer = toLogical(toDevice(QRectF(normal)).marginsAdded(m_frame));
+        // The frame is the one measured in the normal state.
+        if (m_normalClient.isValid())
+            m_outer = toLogical(toDevice(QRectF(m_normalClient)).marginsAdded(m_frame));
+        m_hiddenMaximised = true;
         return;
     }
     // Until the window manager has carried out the program's own correction,
@@ -182,6 +190,20 @@ void WindowBounds::takeFromScreen()
         m_hiddenAt = askClientOnScreen(m_window);
     else
         m_outer = onScreen();
+}
+
+// Where a window manager gives a window it maximises the new size before
+// the new state (xfwm4, fluxbox and icewm do), the toolkit takes the
+// maximised place for the normal one; the window server tells which state
+// the window is in.
+void WindowBounds::geometryChanged()
+{
+    if (!m_window.isVisible() ||
+        (m_window.windowState() &
+         (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    if (!framedOutOfNormalState(m_window))
+        m_normalClient = m_window.geometry();
 }
 
 void WindowBounds::frameChanged()
@@ -198,11 +220,24 @@ void WindowBounds::frameChanged()
     // already say normal and its frame still be the maximised one, and the
     // toolkit learns of a restored window later than the window server
     // shows it; the window calls again when its state changes.
-    if (!m_window.isVisible() ||
-        (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!m_window.isVisible())
         return;
+    if (m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (m_normalPlace == NormalPlace::Owed)
+            m_normalPlace = NormalPlace::OwedSinceMaximised;
+        return;
+    }
     const auto frame = currentFrame(m_window);
-    if (!frame || (m_frameMeasured && *frame == m_frame))
+    if (!frame)
+        return;
+    // A window manager that maps a window maximised need not know where it
+    // goes when un-maximised: xfwm4, fluxbox and icewm then fill the screen
+    // with it, as they do with a bare Qt window. The window is put back at
+    // the place it was shown for, which is the user's.
+    const bool owed = m_normalPlace == NormalPlace::OwedSinceMaximised;
+    if (owed)
+        m_normalPlace = NormalPlace::Known;
+    if (!owed && m_frameMeasured && *frame == m_frame)
         return;
     // The outer rectangle stays the one the window was shown at: while a
     // window manager takes the window over, or lets it go, the window's
@@ -212,7 +247,7 @@ void WindowBounds::frameChanged()
     const bool moved = *frame != m_frame;
     m_frame = *frame;
     m_frameMeasured = true;
-    if (!moved)
+    if (!moved && !owed)
         return;
     // The toolkit sends no request for the place it already has on record.
     const QRect before = m_window.geometry();

@@ -23,7 +23,8 @@ public:
     explicit WindowBounds(QWidget &window) : m_window(window) {}
 
     const QRectF &outer();
-    // Places the window, which is not on screen, at this outer rectangle.
+    // Places the window, which is not on screen, at this outer rectangle;
+    // a window shown maximised goes there once it is un-maximised.
     void place(const QRectF &outer);
     // Learns where the user has moved or resized the window since it was
     // placed, before the window is hidden. While the window is maximised,
@@ -38,6 +39,10 @@ public:
     // The window manager may have framed the window anew, or stopped
     // framing it.
     void frameChanged();
+    // The window has moved or changed its size: in its normal state, that
+    // is where it goes back to when un-maximised after it has been hidden
+    // maximised.
+    void geometryChanged();
 
 private:
     // Gives the client rectangle asked for, in logical pixels.
@@ -58,6 +63,19 @@ private:
     bool m_awaitingMaximised = false;
     std::chrono::steady_clock::time_point m_awaitMaximisedUntil;
     bool m_lookAgainPending = false;
+    // Where the window lies in its normal state, as last seen on screen or
+    // placed, in logical pixels.
+    QRect m_normalClient;
+    bool m_hiddenMaximised = false;
+    // Whether the window, shown maximised, is still to be put at its outer
+    // rectangle once the window manager has maximised and un-maximised it.
+    enum class NormalPlace
+    {
+        Known,
+        Owed,
+        OwedSinceMaximised
+    };
+    NormalPlace m_normalPlace = NormalPlace::Known;
 };
 
 } // namespace platform

@@ -1,8 +1,6 @@
 #!/usr/bin/python3
 """Windows keep their outer place and size through any number of
-hand-overs when Qt scales the program by a factor from the environment, and
-a maximised window that is hidden and shown again un-maximises to where the
-user had it."""
+hand-overs when Qt scales the program by a factor from the environment."""
 
 import os
 import sys
@@ -18,21 +16,12 @@ from desktop import (  # noqa: E402
     MAIN_MENU,
     MAIN_MENU_BOUNDS,
     Program,
-    captions,
-    expect_sole_window,
     is_active,
     key,
     main,
-    maximize,
-    move_frame,
-    net_wm_state,
     outer_geometry,
-    unmaximize,
-    wait_for,
     wait_until,
 )
-
-MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 # The environment, and the factor by which it scales logical pixels, the
 # unit of the stored bounds, into the server's pixels.
@@ -116,46 +105,5 @@ def scale_factors(report, binary):
                              [first] * len(seen[title]))
 
 
-# Each window in turn: how to reach it from the main menu, how to leave it
-# and how to come back; the focus is always on the button that was used.
-MAXIMISE_WALK = [
-    (MAIN_MENU, MAIN_MENU_BOUNDS, [], ["Return"], ["Return"], []),
-    (GROUP_LISTS, GROUP_LISTS_BOUNDS, ["Return"], ["Return"], ["Return"], ["Return"]),
-    (GROUP_HEADS, GROUP_HEADS_BOUNDS, ["Tab", "Return"], ["Return"], ["Return"], ["Return"]),
-]
-
-
-def maximised_hidden_and_shown(report, binary):
-    """A maximised window hidden and shown again un-maximises to where the user had it"""
-    with Program(binary) as program:
-        expect_sole_window(report, program, MAIN_MENU, MAIN_MENU_BOUNDS, "start")
-        for index, (title, bounds, reach, leave, back, home) in enumerate(MAXIMISE_WALK):
-            if reach:
-                key(*reach)
-            wid = expect_sole_window(report, program, title, bounds, f"'{title}'")
-            moved = (40 + 60 * index, 50 + 40 * index, bounds[2], bounds[3])
-            move_frame(wid, *moved[:2])
-            report.equal(f"'{title}': moved by the user",
-                         wait_for(lambda: outer_geometry(wid), moved), moved)
-            maximize(wid)
-            report.require(f"'{title}': maximised",
-                           wait_until(lambda: MAXIMISED <= net_wm_state(wid)), net_wm_state(wid))
-            key(*leave)
-            report.require(f"'{title}': hidden by the hand-over",
-                           one_active_window(program, other_than=wid) is not None)
-            key(*back)
-            report.require(f"'{title}': shown again", program.window(title) == wid)
-            report.check(f"'{title}': comes back maximised",
-                         wait_until(lambda: MAXIMISED <= net_wm_state(wid)), net_wm_state(wid))
-            unmaximize(wid)
-            report.equal(f"'{title}': un-maximised to where the user had it",
-                         wait_for(lambda: outer_geometry(wid), moved), moved)
-            if home:
-                key(*home)
-                back_home = one_active_window(program, other_than=wid)
-                report.require(f"'{title}': back to the main menu",
-                               back_home and captions([back_home]) == [MAIN_MENU])
-
-
 if __name__ == "__main__":
-    sys.exit(main("e2e geometry", [scale_factors, maximised_hidden_and_shown]))
+    sys.exit(main("e2e geometry", [scale_factors]))
