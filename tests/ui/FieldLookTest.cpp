@@ -9,10 +9,12 @@
 #include "UiTest.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -174,6 +176,23 @@ TEST_F(FieldLookTest, ALabelIsAsHighAsTheDesignsTextHeightAndHoldsItsCaption)
         for (int x = 0; x < image.width(); ++x)
             ink += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
+}
+
+// Qt's own menus take the same look: the field's context menu has the
+// classic menu's raised edge, the face colour and white inside the black
+// and dark grey, in the face colour and the windows' font.
+TEST_F(FieldLookTest, TheFieldsContextMenuHasTheClassicLook)
+{
+    std::unique_ptr<QMenu> menu(form->Edit1->createStandardContextMenu());
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QImage image = picture(menu.get());
+    expectBands(image, {ring("outer", image.size(), 0, Face, Black),
+                        ring("inner", image.size(), 1, White, Grey)});
+    EXPECT_EQ(menu->palette().color(QPalette::Window).name().toStdString(),
+              Face.name().toStdString());
+    EXPECT_EQ(menu->fontInfo().pixelSize(), form->fontInfo().pixelSize());
+    EXPECT_EQ(menu->fontInfo().family(), form->fontInfo().family());
 }
 
 // The rows between the first and the last that hold ink, text colour or
