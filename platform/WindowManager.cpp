@@ -465,6 +465,17 @@ void forgetAsked(xcb_connection_t *connection, std::map<xcb_window_t, AskedPlace
     placesAsked.erase(asked);
 }
 
+void askPlace(xcb_connection_t *connection, xcb_window_t id, const QRect &client)
+{
+    const uint32_t values[] = {uint32_t(client.x()), uint32_t(client.y()), uint32_t(client.width()),
+                               uint32_t(client.height())};
+    xcb_configure_window(connection, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+}
+
 void rememberAsked(xcb_connection_t *connection, xcb_window_t id, AskedPlace asked)
 {
     if (const auto old = placesAsked.find(id); old != placesAsked.end())
@@ -723,14 +734,7 @@ private:
         }
         if (!unheeded(asked->second.place, clientRect(m_connection, window)))
             return;
-        const QRect &client = asked->second.place.asked;
-        const uint32_t values[] = {uint32_t(client.x()), uint32_t(client.y()),
-                                   uint32_t(client.width()), uint32_t(client.height())};
-        xcb_configure_window(m_connection, window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
-        xcb_flush(m_connection);
+        askPlace(m_connection, window, asked->second.place.asked);
         asked->second.until = std::chrono::steady_clock::now() + askedPlaceWait;
     }
 
@@ -850,6 +854,15 @@ void expectConfigured(QWidget &window, const std::optional<QRect> &client)
     const auto id = xcb_window_t(window.winId());
     xcb_connection_t *connection = x11Connection();
     if (!client) {
+        // A correction that no window manager carried out leaves the
+        // toolkit's record of the window's place another than the window
+        // server's, and the toolkit sends no request for the place it has
+        // on record: the window would be shown where it was before the
+        // correction. It is asked for once more before the window is placed.
+        if (const auto held = placesAsked.find(id);
+            held != placesAsked.end() && !held->second.placing &&
+            unheeded(held->second.place, clientRect(connection, id)))
+            askPlace(connection, id, held->second.place.asked);
         AskedPlace placing;
         placing.beforeAsked = askClientRect(connection, id);
         placing.placing = true;

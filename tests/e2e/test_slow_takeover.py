@@ -125,8 +125,9 @@ def stalled_takeover(report, binary):
         report.equal("no frame: the main menu keeps its outer bounds",
                      wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
         walk_all(report, program, "no frame")
-        started.start(os.environ["XSESSION_WM_START"], "--replace",
-                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # It stays, as the session's window manager, for the walks after.
+        subprocess.Popen([os.environ["XSESSION_WM_START"], "--replace"], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         report.require("openbox with its frame is back",
                        wait_until(lambda: taken_over(wid, undecorated_wm, None)))
         report.equal("framed again: the main menu keeps its outer bounds",
@@ -135,7 +136,7 @@ def stalled_takeover(report, binary):
 
 
 def shown_while_stalled(report, binary):
-    """A window shown while a window manager stalls, then one of no frame"""
+    """Windows hidden and shown while a window manager stalls, then one of no frame"""
     with tempfile.TemporaryDirectory(prefix="enrolment-e2e-slow-") as home, \
             Started() as started, start_program(report, binary, "openbox") as program:
         undecorated = write_undecorated(home)
@@ -166,6 +167,14 @@ def shown_while_stalled(report, binary):
         report.equal("the group lists are at their outer bounds",
                      wait_for(lambda: outer_geometry(lists), GROUP_LISTS_BOUNDS),
                      GROUP_LISTS_BOUNDS)
+        # The main menu was hidden with its correction held by nobody: it
+        # comes back where it was meant to be, not where it was left.
+        report.require("the group lists have the input focus", give_focus_to(lists))
+        key("Return")
+        back = wait_until(lambda: alone_on_screen(program, MAIN_MENU))
+        report.require("the main menu is back", back, f"on screen: {captions(program.viewable())}")
+        report.equal("the main menu is back at its outer bounds",
+                     wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
 
 
 if __name__ == "__main__":
