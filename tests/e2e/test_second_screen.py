@@ -22,7 +22,7 @@ def root_of(wid):
 
 def second_screen(report, binary):
     """The main menu and the task windows on the second screen"""
-    report.require("the session is on the second screen", os.environ["DISPLAY"].endswith(".1"),
+    report.require("the desktop is on the second screen", os.environ["DISPLAY"].endswith(".1"),
                    os.environ["DISPLAY"])
     screen_root = int(re.search(r"xwininfo: Window id: (0x[0-9a-f]+)",
                                 tool("xwininfo", "-root")).group(1), 16)

@@ -125,7 +125,7 @@ def stalled_takeover(report, binary):
         report.equal("no frame: the main menu keeps its outer bounds",
                      wait_for(lambda: outer_geometry(wid), MAIN_MENU_BOUNDS), MAIN_MENU_BOUNDS)
         walk_all(report, program, "no frame")
-        # It stays, as the session's window manager, for the walks after.
+        # It stays, as the desktop's window manager, for the walks after.
         subprocess.Popen([os.environ["XSESSION_WM_START"], "--replace"], stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         report.require("openbox with its frame is back",
