@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -116,8 +117,14 @@ void TMemo::fitTextAreaToLines()
     const int border = frameWidth();
     const int inside = std::max(0, height() - 2 * border);
     const int line = lineHeight();
-    const int lines = std::max(1, inside / line);
-    const int spare = std::max(0, inside - lines * line);
+    // Qt's field takes a line to fit only if it leaves a pixel to spare
+    // below it: in a text area exactly as high as its lines, it would let
+    // the text scroll one line past its end, where an edit that made the
+    // text shorter left it showing nothing, and would show the caret's line
+    // a pixel short. The text area is a pixel higher than its lines, and
+    // that pixel is never drawn on.
+    const int lines = std::max(1, (inside - 1) / line);
+    const int spare = std::max(0, inside - lines * line - 1);
     const int above = spare / 2;
     setViewportMargins(HorizontalPadding, above, HorizontalPadding, spare - above);
 }
@@ -151,6 +158,40 @@ void TMemo::showEvent(QShowEvent *event)
 {
     QPlainTextEdit::showEvent(event);
     rewrapIfNeeded();
+}
+
+// The pixel row below the lines is drawn as part of none of them, and the
+// mouse there points at the last line drawn, not at the hidden one below.
+// Qt's field leaves the caret where the mouse put it even on a line out of
+// view, such as one of which a pixel shows at an edge; the memo shows it.
+bool TMemo::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        break;
+    default:
+        return QPlainTextEdit::viewportEvent(event);
+    }
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const qreal hidden = viewport()->height() - 1;
+    const qreal y = mouse->position().y();
+    bool handled = false;
+    if (y >= hidden && y < hidden + 1) {
+        const QPointF up(0, 1);
+        QMouseEvent moved(mouse->type(), mouse->position() - up, mouse->scenePosition() - up,
+                          mouse->globalPosition() - up, mouse->button(), mouse->buttons(),
+                          mouse->modifiers(), mouse->pointingDevice());
+        handled = QPlainTextEdit::viewportEvent(&moved);
+        event->setAccepted(moved.isAccepted());
+    } else {
+        handled = QPlainTextEdit::viewportEvent(event);
+    }
+    if (!editsItself() && (mouse->type() != QEvent::MouseMove || mouse->buttons()))
+        ensureCursorVisible();
+    return handled;
 }
 
 int TMemo::lineCountOf(const QTextBlock &block) const
@@ -495,9 +536,18 @@ void TMemo::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Qt's field types, erases, splits paragraphs, undoes and uses the
-    // clipboard without laying out what it changes.
+    // clipboard without laying out what it changes. The x that Up and Down
+    // keep goes only with a change of the text or the caret, as in Qt's
+    // field: copying the selection keeps it.
+    const QTextCursor before = textCursor();
+    const int revision = document()->revision();
     QPlainTextEdit::keyPressEvent(event);
-    m_goalAt = -1;
+    if (document()->revision() != revision || textCursor() != before)
+        m_goalAt = -1;
+    // Qt's field leaves the view where it was when everything is selected,
+    // and a field one line high would then show a line without the caret.
+    if (event->matches(QKeySequence::SelectAll))
+        ensureCursorVisible();
 }
 
 int TMemo::visibleLines() const
@@ -609,7 +659,12 @@ TMemo::Line TMemo::lineAtLaidOut(const QTextBlock &block, int at) const
 void TMemo::paintEvent(QPaintEvent *event)
 {
     if (!editsItself()) {
-        QPlainTextEdit::paintEvent(event);
+        // Qt's field draws every paragraph that reaches into what it is told
+        // to draw: the one starting on the pixel below the lines would show
+        // its tallest letters above its top.
+        const QRect lines(0, 0, viewport()->width(), viewport()->height() - 1);
+        QPaintEvent onLines(event->region() & lines);
+        QPlainTextEdit::paintEvent(&onLines);
         return;
     }
     keepCaretInView();
@@ -618,8 +673,8 @@ void TMemo::paintEvent(QPaintEvent *event)
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     const qreal height = m_layout->lineHeight();
     Line line = topLine();
-    for (qreal y = 0; y < viewport()->height(); y += height) {
-        drawLine(painter, line, y);
+    for (int row = 0; row < visibleLines(); ++row) {
+        drawLine(painter, line, row * height);
         if (!next(line))
             break;
     }
@@ -756,6 +811,16 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     setCursorKeepingGoal(cursor, -1);
     event->accept();
+}
+
+// Qt pastes from a clipboard that holds nothing by reading the first of its
+// formats, which there is not: a middle click with no selection anywhere on
+// the desktop would end the program.
+void TMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || source->formats().isEmpty())
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 // The word a double click selects, as Qt's cursor finds it: back to the

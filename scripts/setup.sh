@@ -17,7 +17,7 @@ packages=(
     fonts-liberation fonts-dejavu-core qt6-translations-l10n
     # testing at a real desktop; metacity as a second window manager, for
     # the notice box's frame
-    xvfb openbox metacity xauth xdotool x11-utils x11-xserver-utils wmctrl python3
+    xvfb openbox metacity xauth xdotool x11-utils x11-xserver-utils wmctrl xclip python3
     # window managers that frame windows in other ways
     fluxbox twm
     desktop-file-utils

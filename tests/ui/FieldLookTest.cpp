@@ -298,9 +298,9 @@ TEST_F(FieldLookTest, TheOneLineMemoFollowsTheCaretAsTheUserTypes)
     uitest::type(QStringLiteral("three"));
     uitest::press(form, Qt::Key_Up);
     // The caret's line is at the top of the text area, which holds no more
-    // than one line.
+    // than one line and the pixel below it that is never drawn on.
     EXPECT_EQ(memo->cursorForPosition(QPoint(0, 0)).block().text(), QStringLiteral("two"));
-    EXPECT_EQ(memo->viewport()->height(), memo->lineHeight());
+    EXPECT_EQ(memo->viewport()->height(), memo->lineHeight() + 1);
 }
 
 } // namespace
