@@ -28,8 +28,8 @@ QPalette classicPalette()
     palette.setColor(QPalette::ToolTipText, black);
     palette.setColor(QPalette::PlaceholderText, grey);
     palette.setColor(QPalette::Link, QColor(0x00, 0x00, 0xff));
-    // The classic desktop shows a window that is not active exactly as an
-    // active one, selections included.
+    // Qt would draw the controls of a window that is not active in other
+    // colours; the classic desktop draws them the same, active or not.
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto r = QPalette::ColorRole(role);
         palette.setBrush(QPalette::Inactive, r, palette.brush(QPalette::Active, r));
