@@ -1,6 +1,7 @@
 #include "ClientScroller.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -8,11 +9,17 @@
 
 #include <algorithm>
 
-ClientScroller::ClientScroller(QWidget &window) : QObject(&window), m_window(window) {}
+ClientScroller::ClientScroller(QWidget &window) : QObject(&window), m_window(window)
+{
+    m_window.installEventFilter(this);
+}
 
 void ClientScroller::setClient(QWidget *client)
 {
     m_client = client;
+    // Focus events go to the control itself, so each one is watched.
+    for (QWidget *control : m_client->findChildren<QWidget *>())
+        control->installEventFilter(this);
     m_client->setParent(&m_window);
     m_client->lower();
     // Shown with the window, or at once if the window is already on screen.
@@ -45,10 +52,64 @@ QSize ClientScroller::view() const
     return size;
 }
 
+bool ClientScroller::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        // A window shows with the focus it had; whatever moved it out of
+        // view meanwhile, the wheel or another size, the user sees it again.
+        if (watched == &m_window && m_window.focusWidget())
+            ensureVisible(*m_window.focusWidget());
+        break;
+    case QEvent::FocusIn:
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+            // Scrolled at once, the control would move from under the
+            // pointer while the button is down, and a drag would select
+            // what the user never pointed at.
+            m_focusedByPress = QGuiApplication::mouseButtons() != Qt::NoButton;
+            if (!m_focusedByPress)
+                ensureVisible(*static_cast<QWidget *>(watched));
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            // The focus comes back to where it was; it has not moved.
+            break;
+        default:
+            ensureVisible(*static_cast<QWidget *>(watched));
+            break;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_focusedByPress && QGuiApplication::mouseButtons() == Qt::NoButton) {
+            m_focusedByPress = false;
+            if (QWidget *focused = m_window.focusWidget())
+                ensureVisible(*focused);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// As much of the control is seen as the view has room for.
+bool ClientScroller::inView(const QWidget &control) const
+{
+    const QRect place(control.mapTo(m_client, QPoint(0, 0)), control.size());
+    const QRect seen = place & m_seen;
+    return seen.width() == std::min(place.width(), m_seen.width()) &&
+           seen.height() == std::min(place.height(), m_seen.height());
+}
+
 void ClientScroller::layOut()
 {
     if (!m_client)
         return;
+    // A control the user was working in stays in view when the window gets
+    // smaller; one they had scrolled away from stays where they left it.
+    const QWidget *focused = m_window.focusWidget();
+    const bool keepFocusedInView = focused && m_client->isAncestorOf(focused) && inView(*focused);
     const QSize extent = m_client->minimumSize();
     const QSize window = m_window.size();
     const int thickness =
@@ -76,6 +137,8 @@ void ClientScroller::layOut()
     m_client->resize(std::max(seen.width(), extent.width()),
                      std::max(seen.height(), extent.height()));
     follow();
+    if (keepFocusedInView)
+        ensureVisible(*focused);
 }
 
 // The client moves against the scroll bars' values.
@@ -84,6 +147,7 @@ void ClientScroller::follow()
     const int x = m_horizontal && !m_horizontal->isHidden() ? m_horizontal->value() : 0;
     const int y = m_vertical && !m_vertical->isHidden() ? m_vertical->value() : 0;
     m_client->move(-x, -y);
+    m_seen = QRect(QPoint(x, y), view());
 }
 
 void ClientScroller::ensureVisible(const QWidget &control)

@@ -8,7 +8,11 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A case may ask for a screen of its own, its size and resolution, in a
+    // configuration file of the offscreen platform.
+    const QByteArray screen = qgetenv("UI_TEST_SCREEN");
+    qputenv("QT_QPA_PLATFORM",
+            screen.isEmpty() ? QByteArray("offscreen") : "offscreen:configfile=" + screen);
     TApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }
