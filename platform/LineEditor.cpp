@@ -156,13 +156,16 @@ void LineEditor::removeOne(bool backward)
 
 void LineEditor::removeBackward(Unit unit)
 {
-    if (unit == Unit::Word && !hasSelection())
+    if (unit == Unit::Word) {
         moveCursor(previousPosition(m_cursor, Unit::Word), true);
+        removeSelection();
+        return;
+    }
     if (hasSelection()) {
         removeSelection();
         return;
     }
-    if (unit == Unit::Word || m_cursor == 0)
+    if (m_cursor == 0)
         return;
     // Backspace takes one code unit, or both halves of a surrogate pair;
     // Qt's field does the same rather than a whole character.
@@ -175,16 +178,16 @@ void LineEditor::removeBackward(Unit unit)
     removeOne(true);
 }
 
+// Qt's field takes a word by growing the selection, if any, by a word from
+// the caret, and then taking the selection.
 void LineEditor::removeForward(Unit unit)
 {
-    if (unit == Unit::Word && !hasSelection())
+    if (unit == Unit::Word)
         moveCursor(nextPosition(m_cursor, Unit::Word), true);
     if (hasSelection()) {
         removeSelection();
         return;
     }
-    if (unit == Unit::Word)
-        return;
     for (int n = nextPosition(m_cursor, Unit::Character) - m_cursor; n > 0; --n)
         removeOne(false);
 }

@@ -49,7 +49,8 @@ public:
     // Replaces the selection, if any, with the text, as typing does.
     void insert(const QString &text);
     // Backspace and Delete: the selection if there is one, else one
-    // character (or word) before or after the caret.
+    // character before or after the caret; by words, the selection grown by
+    // a word before or after the caret.
     void removeBackward(Unit unit = Unit::Character);
     void removeForward(Unit unit = Unit::Character);
     // Removes the selection, if any, and nothing else.

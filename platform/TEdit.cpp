@@ -157,10 +157,36 @@ QPointF TEdit::textOrigin(const QRect &area) const
 // out, so the scroll is kept relative to that character.
 void TEdit::keepCursorInView(const QRect &area)
 {
+    // One step may leave a scroll that the next would change again, by
+    // rounding to whole pixels from another first character; the field is
+    // drawn only once the scroll holds, so that drawing it again without a
+    // change draws the same.
+    for (int step = 0; step < 4; ++step) {
+        const int first = m_firstVisible;
+        const int scroll = m_scroll;
+        scrollTowardsCursor(area);
+        if (first == m_firstVisible && scroll == m_scroll)
+            return;
+    }
+}
+
+void TEdit::scrollTowardsCursor(const QRect &area)
+{
     const int cursor = cursorPosition();
     // Every character is at least a pixel wide, so this many before the
     // caret always fill the field.
     const int reach = area.width() + 1;
+    // A text edited short again, that fits in the field, starts at its left
+    // edge, as in Qt's field.
+    if (text().size() < reach) {
+        QTextLayout whole;
+        layOutFrom(whole, 0, reach);
+        if (qRound(whole.lineAt(0).naturalTextWidth()) + 1 <= area.width()) {
+            m_firstVisible = 0;
+            m_scroll = 0;
+            return;
+        }
+    }
     bool jumpedRight = false;
     if (cursor < m_firstVisible) {
         m_firstVisible = cursor;
@@ -193,7 +219,7 @@ void TEdit::keepCursorInView(const QRect &area)
             layOutFrom(wider, m_firstVisible - back, back);
             m_firstVisible -= back;
             m_scroll += qRound(wider.lineAt(0).naturalTextWidth());
-            keepCursorInView(area);
+            scrollTowardsCursor(area);
             return;
         }
         m_scroll = std::max(0, scroll);
@@ -282,17 +308,21 @@ int TEdit::positionAt(const QPoint &point) const
 
 void TEdit::mousePressEvent(QMouseEvent *event)
 {
+    // Any press soon after a double click, near it, selects everything;
+    // Qt's field sees to that after a double click it had itself.
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::RightButton)
+        m_pressedAt = point;
+    if (event->button() != Qt::RightButton && m_tripleClick.isActive() &&
+        (drawsItself() || m_doubleClickedItself) &&
+        (point - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        selectAll();
+        event->accept();
+        return;
+    }
     const bool pointing = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
     if (!drawsItself() || !pointing) {
         QLineEdit::mousePressEvent(event);
-        return;
-    }
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && m_tripleClick.isActive() &&
-        (point - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
-        m_tripleClick.stop();
-        selectAll();
-        event->accept();
         return;
     }
     const int position = positionAt(point);
@@ -313,7 +343,15 @@ void TEdit::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (event->buttons() & Qt::LeftButton) {
-        const int position = positionAt(event->position().toPoint());
+        // As in Qt's field, a drag well below the press selects to the end,
+        // one well above it to the start.
+        const QPoint point = event->position().toPoint();
+        const int threshold = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
+        int position = positionAt(point);
+        if (threshold > 0 && point.y() > m_pressedAt.y() + threshold)
+            position = int(text().size());
+        else if (threshold > 0 && point.y() + threshold < m_pressedAt.y())
+            position = 0;
         const int anchor = anchorOf(*this);
         setSelection(anchor, position - anchor);
     }
@@ -347,6 +385,11 @@ void TEdit::mouseReleaseEvent(QMouseEvent *event)
 
 void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton) {
+        m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+        m_tripleClickAt = event->position().toPoint();
+        m_doubleClickedItself = drawsItself();
+    }
     if (!drawsItself() || event->button() != Qt::LeftButton) {
         QLineEdit::mouseDoubleClickEvent(event);
         return;
@@ -360,8 +403,6 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
     while (end > at && text().at(end - 1).isSpace())
         --end;
     setSelection(start, end - start);
-    m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-    m_tripleClickAt = event->position().toPoint();
     event->accept();
 }
 

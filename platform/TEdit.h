@@ -82,6 +82,7 @@ private:
     QRect textArea() const;
     QPointF textOrigin(const QRect &area) const;
     void keepCursorInView(const QRect &area);
+    void scrollTowardsCursor(const QRect &area);
     void layOutFrom(QTextLayout &layout, int first, int count) const;
     // Lays out the characters from the first one in view to past the right edge.
     void layOutVisible(QTextLayout &layout, const QRect &area) const;
@@ -94,6 +95,8 @@ private:
     // A press soon after a double click, near it, selects the whole text.
     QBasicTimer m_tripleClick;
     QPoint m_tripleClickAt;
+    bool m_doubleClickedItself = false;
+    QPoint m_pressedAt;
 
     bool m_long = false;
     bool m_applying = false;
