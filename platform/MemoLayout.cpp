@@ -111,11 +111,8 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
         kept = new LongParagraph(m_shared);
         b.setUserData(kept);
     }
-    QString text = block.text();
     const int preeditAt = preeditIn(block);
-    if (preeditAt >= 0)
-        text.insert(preeditAt, m_preedit);
-    const int length = int(text.size());
+    const int length = block.length() - 1 + (preeditAt >= 0 ? int(m_preedit.size()) : 0);
     const QFont font = document()->defaultFont();
     const QTextOption option = document()->defaultTextOption();
     const qreal width = availableWidth();
@@ -125,6 +122,11 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
                       kept->option.tabStopDistance() == option.tabStopDistance();
     if (same && kept->length == length && from < 0)
         return *kept->lines;
+    // The paragraph is copied only once its table is known to need work:
+    // every look-up of an unchanged table would copy it otherwise.
+    QString text = block.text();
+    if (preeditAt >= 0)
+        text.insert(preeditAt, m_preedit);
     const ParagraphLines::Source source = [&text](int start, int count) {
         return text.mid(start, count);
     };
