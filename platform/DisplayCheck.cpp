@@ -12,8 +12,6 @@
 
 namespace platform {
 
-namespace {
-
 bool xServerAnswers(const QByteArray &display)
 {
     xcb_connection_t *connection =
@@ -47,9 +45,18 @@ bool waylandAnswers(const QByteArray &name)
     return answers;
 }
 
-} // namespace
+namespace {
 
-QString unreachableDisplays(const QByteArray &platforms, const QByteArray &xDisplay)
+// The first entry of the list whose window system answers (or that is not
+// checked here), or why none does.
+struct Reached
+{
+    QByteArray entry;
+    QString unreachable;
+};
+
+Reached firstReachable(const QByteArray &platforms, const QByteArray &xDisplay,
+                       const DisplayProbes &probes)
 {
     QStringList tried;
     for (const QByteArray &entry : platforms.split(';')) {
@@ -60,8 +67,8 @@ QString unreachableDisplays(const QByteArray &platforms, const QByteArray &xDisp
             const QByteArray display = xDisplay.isEmpty() ? qgetenv("DISPLAY") : xDisplay;
             if (display.isEmpty())
                 tried << QStringLiteral("no X display is set (DISPLAY is empty)");
-            else if (xServerAnswers(display))
-                return {};
+            else if (probes.x(display))
+                return {entry.trimmed(), {}};
             else
                 tried << QStringLiteral("cannot open X display \"%1\"")
                              .arg(QString::fromLocal8Bit(display));
@@ -69,18 +76,45 @@ QString unreachableDisplays(const QByteArray &platforms, const QByteArray &xDisp
             // Without WAYLAND_DISPLAY a compositor is looked for under its
             // usual name, and not finding it there is no news worth telling.
             const QByteArray display = qgetenv("WAYLAND_DISPLAY");
-            if (waylandAnswers(display.isEmpty() ? QByteArray("wayland-0") : display))
-                return {};
+            if (probes.wayland(display.isEmpty() ? QByteArray("wayland-0") : display))
+                return {entry.trimmed(), {}};
             if (!display.isEmpty())
                 tried << QStringLiteral("cannot open Wayland display \"%1\"")
                              .arg(QString::fromLocal8Bit(display));
         } else if (!name.isEmpty()) {
-            return {};
+            return {entry.trimmed(), {}};
         }
     }
     if (tried.isEmpty())
-        return QStringLiteral("no display is set (neither DISPLAY nor WAYLAND_DISPLAY)");
-    return tried.join(QStringLiteral(", "));
+        return {{}, QStringLiteral("no display is set (neither DISPLAY nor WAYLAND_DISPLAY)")};
+    return {{}, tried.join(QStringLiteral(", "))};
+}
+
+} // namespace
+
+QString unreachableDisplays(const QByteArray &platforms, const QByteArray &xDisplay,
+                            const DisplayProbes &probes)
+{
+    return firstReachable(platforms, xDisplay, probes).unreachable;
+}
+
+PlatformChoice choosePlatform(const QByteArray &xDisplay, const DisplayProbes &probes)
+{
+    const Reached reached = firstReachable("xcb;wayland", xDisplay, probes);
+    return {reached.entry, reached.unreachable};
+}
+
+QByteArray qtOption(int argc, char **argv, const char *option)
+{
+    const QByteArrayView wanted(option);
+    for (int i = 1; i + 1 < argc; ++i) {
+        QByteArrayView argument(argv[i]);
+        if (argument.startsWith("--"))
+            argument = argument.sliced(1);
+        if (argument == wanted)
+            return argv[i + 1];
+    }
+    return {};
 }
 
 } // namespace platform

@@ -30,15 +30,6 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// The X display named by Qt's -display option, which wins over DISPLAY.
-QByteArray displayOption(int argc, char **argv)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArrayView(argv[i]) == "-display")
-            return argv[i + 1];
-    return {};
-}
-
 struct ButtonSet
 {
     std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
@@ -130,13 +121,21 @@ void TApplication::startQt()
     // and keeps windows at their stored size in device pixels; Qt's own
     // scaling would scale the windows as well.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    // Under a Wayland session the windows go through XWayland where it runs:
-    // only there can a window be placed where its definition says. Without
-    // it they fall back to Wayland itself. A platform the user chose wins.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
-    const QString unreachable = platform::unreachableDisplays(qgetenv("QT_QPA_PLATFORM"),
-                                                              displayOption(m_argc, m_argv.data()));
+    // A platform the user chose wins; else the program picks the one whose
+    // display answers. Qt's -display option wins over DISPLAY.
+    const QByteArray xDisplay = platform::qtOption(m_argc, m_argv.data(), "-display");
+    QByteArray chosen = platform::qtOption(m_argc, m_argv.data(), "-platform");
+    if (chosen.isEmpty())
+        chosen = qgetenv("QT_QPA_PLATFORM");
+    QString unreachable;
+    if (!chosen.isEmpty()) {
+        unreachable = platform::unreachableDisplays(chosen, xDisplay);
+    } else {
+        const platform::PlatformChoice choice = platform::choosePlatform(xDisplay);
+        if (!choice.platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", choice.platform);
+        unreachable = choice.unreachable;
+    }
     if (!unreachable.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n",
                      qPrintable(QFileInfo(QString::fromLocal8Bit(m_argv[0])).fileName()),

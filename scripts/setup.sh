@@ -20,6 +20,8 @@ packages=(
     xvfb openbox metacity xauth xdotool x11-utils x11-xserver-utils wmctrl xclip python3
     # window managers that frame windows in other ways
     fluxbox twm
+    # a Wayland desktop without an X server, and Qt's plugin for it
+    weston qt6-wayland
     desktop-file-utils
     # testing what a screen reader sees, through the accessibility bus
     python3-pyatspi at-spi2-core dbus
