@@ -1,14 +1,12 @@
 // A paste of tens of millions of characters into a single-line field of the
-// program's window, then Home, End, Select All, Copy, Delete and Undo, in
-// process on the offscreen platform. For each step: how long until the
-// program is idle again (the key handled, what it posted processed and the
-// window drawn), and the resident memory, now and at its peak, over what it
-// was just before the paste, in bytes per character pasted.
-//
-//     bench_hugepaste [--length N] [--qt]
-//
-// With --qt the same is done to Qt's own QLineEdit (its length limit
-// lifted) in a window of its own, for comparison.
+// program's window (or its memo), then Home, End, Select All, Copy, Delete
+// and Undo, in process on the offscreen platform. For each step: how long
+// until the program is idle again (the key handled, what it posted processed
+// and the window drawn), and the resident memory, now and at its peak, over
+// what it was just before the paste, in bytes per character pasted.
+// bench_hugepaste [--length N] [--qt | --memo]  With --qt the same is done to
+// Qt's own QLineEdit (its length limit lifted) in a window of its own, for
+// comparison; with --memo to the group lists' memo.
 
 #include "ProgramForms.h"
 
@@ -19,6 +17,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -60,6 +59,8 @@ struct Meter
 {
     QWidget *window;
     qsizetype length;
+    // How long the field's text is now.
+    std::function<qsizetype()> textLength;
     long baseRss = 0;
     long basePeak = 0;
 
@@ -74,7 +75,7 @@ struct Meter
     }
 
     // Sends the key and waits until nothing it caused is left to do.
-    void step(const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers, QLineEdit *field)
+    void step(const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         QElapsedTimer timer;
         timer.start();
@@ -86,20 +87,20 @@ struct Meter
         const double rss = double(statusKib("VmRSS") - baseRss) * 1024 / double(length);
         const double peak = double(statusKib("VmHWM") - baseRss) * 1024 / double(length);
         std::printf("%-12s %10.1f %12.2f %12.2f %10lld\n", name, ms, rss, peak,
-                    static_cast<long long>(field->text().size()));
+                    static_cast<long long>(textLength()));
         std::fflush(stdout);
     }
 
-    void run(QLineEdit *field)
+    void run()
     {
         start();
-        step("paste", Qt::Key_V, Qt::ControlModifier, field);
-        step("home", Qt::Key_Home, Qt::NoModifier, field);
-        step("end", Qt::Key_End, Qt::NoModifier, field);
-        step("select-all", Qt::Key_A, Qt::ControlModifier, field);
-        step("copy", Qt::Key_C, Qt::ControlModifier, field);
-        step("delete", Qt::Key_Delete, Qt::NoModifier, field);
-        step("undo", Qt::Key_Z, Qt::ControlModifier, field);
+        step("paste", Qt::Key_V, Qt::ControlModifier);
+        step("home", Qt::Key_Home, Qt::NoModifier);
+        step("end", Qt::Key_End, Qt::NoModifier);
+        step("select-all", Qt::Key_A, Qt::ControlModifier);
+        step("copy", Qt::Key_C, Qt::ControlModifier);
+        step("delete", Qt::Key_Delete, Qt::NoModifier);
+        step("undo", Qt::Key_Z, Qt::ControlModifier);
     }
 };
 
@@ -110,12 +111,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qsizetype length = 50'000'000;
     bool qtField = false;
+    bool memo = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--length" && i + 1 < argc)
             length = QByteArray(argv[++i]).toLongLong();
         else if (arg == "--qt")
             qtField = true;
+        else if (arg == "--memo")
+            memo = true;
     }
     TApplication application(argc, argv);
     for (const ProgramForm &form : ProgramForms)
@@ -135,7 +139,7 @@ int main(int argc, char **argv)
         if (!QTest::qWaitForWindowActive(&window))
             return 1;
         field.setFocus(Qt::MouseFocusReason);
-        Meter{&window, length}.run(&field);
+        Meter{&window, length, [&field] { return field.text().size(); }}.run();
         return 0;
     }
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
@@ -143,7 +147,15 @@ int main(int argc, char **argv)
     Form2->activateWindow();
     if (!QTest::qWaitForWindowActive(Form2))
         return 1;
-    QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
-    Meter{Form2, length}.run(Form2->Edit1);
+    if (memo) {
+        TMemo *field = Form2->Memo1;
+        QTest::mouseClick(field->viewport(), Qt::LeftButton);
+        Meter{Form2, length, [field] { return qsizetype(field->document()->characterCount() - 1); }}
+            .run();
+        return 0;
+    }
+    TEdit *field = Form2->Edit1;
+    QTest::mouseClick(field, Qt::LeftButton);
+    Meter{Form2, length, [field] { return field->text().size(); }}.run();
     return 0;
 }
