@@ -4,7 +4,7 @@
 # directory, so nothing of the user's desktop is touched:
 #
 #  1. Under a headless weston: the program starts on Qt's wayland platform
-#     (it tries xcb first and must fall back), stays up, and ends with
+#     (no X server answers, so it chooses Wayland), stays up, and ends with
 #     status 0 on SIGTERM. A picture of the screen is taken for a person to
 #     look at.
 #  2. Under a weston nested in a private X server: the group lists task is
