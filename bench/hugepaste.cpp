@@ -4,9 +4,12 @@
 // until the program is idle again (the key handled, what it posted processed
 // and the window drawn), and the resident memory, now and at its peak, over
 // what it was just before the paste, in bytes per character pasted.
-// bench_hugepaste [--length N] [--qt | --memo]  With --qt the same is done to
-// Qt's own QLineEdit (its length limit lifted) in a window of its own, for
-// comparison; with --memo to the group lists' memo.
+//
+//     bench_hugepaste [--length N] [--qt | --memo]
+//
+// With --qt the same is done to Qt's own QLineEdit (its length limit
+// lifted) in a window of its own, for comparison; with --memo to the group
+// lists' memo.
 
 #include "ProgramForms.h"
 
