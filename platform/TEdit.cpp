@@ -67,6 +67,27 @@ bool isTypedText(const QKeyEvent *event)
            (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
+// An action of Qt's own menu of a line field, by the name Qt gives it;
+// Qt 6.4 names none of them, so then by its place in the menu, which is
+// undo, redo, cut, copy, paste, delete and select all, separators aside.
+QAction *standardAction(QMenu *menu, const char *name)
+{
+    if (auto *named = menu->findChild<QAction *>(QLatin1StringView(name)))
+        return named;
+    static const char *const order[] = {"edit-undo",  "edit-redo",   "edit-cut",  "edit-copy",
+                                        "edit-paste", "edit-delete", "select-all"};
+    QList<QAction *> actions;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            actions << action;
+    }
+    for (qsizetype i = 0; i < qsizetype(std::size(order)) && i < actions.size(); ++i) {
+        if (qstrcmp(order[i], name) == 0)
+            return actions[i];
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
@@ -710,15 +731,30 @@ QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 // by clearing the field, as it does for passwords.
 void TEdit::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!m_long) {
-        QLineEdit::contextMenuEvent(event);
-        return;
-    }
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_long) {
+        // Qt's menu as it is, but a paste that makes the text long is the
+        // field's own from the start, as from the keyboard.
+        if (QAction *paste = standardAction(menu, "edit-paste")) {
+            paste->disconnect();
+            connect(paste, &QAction::triggered, this, [this] {
+                const QString pasted = QGuiApplication::clipboard()->text();
+                if (!takesOverFor(text().size() - selectedText().size(), pasted)) {
+                    QLineEdit::paste();
+                    return;
+                }
+                takeSelection();
+                m_editor.paste(pasted);
+                apply(true);
+            });
+        }
+        menu->popup(event->globalPos());
+        return;
+    }
     const bool writable = !isReadOnly();
     const auto rewire = [&](const char *name, bool enabled, auto work) {
-        QAction *action = menu->findChild<QAction *>(QLatin1StringView(name));
+        QAction *action = standardAction(menu, name);
         if (!action)
             return;
         action->disconnect();

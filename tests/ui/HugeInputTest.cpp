@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QMenu>
 
 #include <malloc.h>
 
@@ -136,9 +137,14 @@ std::size_t heapInUse()
 
 // A text pasted into a short single-line field costs the field about what
 // its characters take, however it goes on: not Qt's layout of the whole
-// line, nor a record for undo for each character pasted or deleted.
-TEST(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
+// line, nor a record for undo for each character pasted or deleted; pasted
+// from the keyboard or from the field's menu.
+class HugeLineInputTest : public ::testing::TestWithParam<bool>
+{};
+
+TEST_P(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
 {
+    const bool fromTheMenu = GetParam();
     ASSERT_TRUE(uitest::startProgram());
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_TRUE(uitest::waitActive(Form2));
@@ -148,11 +154,33 @@ TEST(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
     QCoreApplication::processEvents();
     const std::size_t before = heapInUse();
     std::size_t most = before;
-    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+    if (fromTheMenu) {
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    Form2->Edit1->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(Form2->Edit1, &menuAsked);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        // Qt's menu: undo, redo, cut, copy, paste, ...
+        QList<QAction *> actions;
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                actions << action;
+        }
+        ASSERT_GE(actions.size(), 5);
+        ASSERT_TRUE(actions[4]->isEnabled());
+        actions[4]->trigger();
+        menu->close();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form2->Edit1->text().size(), HugeLength);
+        most = std::max(most, heapInUse());
+    }
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
         {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Home, Qt::NoModifier},
         {Qt::Key_End, Qt::NoModifier},    {Qt::Key_A, Qt::ControlModifier},
         {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Delete, Qt::NoModifier},
         {Qt::Key_Z, Qt::ControlModifier}};
+    if (fromTheMenu)
+        keys.erase(keys.begin());
     for (const auto &[key, modifiers] : keys) {
         uitest::press(Form2, key, modifiers);
         QCoreApplication::processEvents();
@@ -163,3 +191,8 @@ TEST(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
     const double perCharacter = double(most - before) / double(HugeLength);
     EXPECT_LE(perCharacter, 8.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pastes, HugeLineInputTest, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "FromTheMenu" : "FromTheKeyboard");
+                         });

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -109,4 +112,32 @@ TEST(LineFieldArrowsTest, UpAndDownAreTakenByTheField)
         QCoreApplication::sendEvent(&edit, &event);
         EXPECT_TRUE(event.isAccepted()) << key;
     }
+}
+
+// The field's menu on a long text does the field's own editing: its undo
+// takes back the last typing, where Qt's, which sees no text it shows,
+// would clear the field.
+TEST(LineFieldMenuTest, TheMenuOfALongTextUndoesTheTyping)
+{
+    TEdit edit;
+    edit.resize(257, 21);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    edit.setText(Long);
+    ASSERT_TRUE(edit.editsItself());
+    press(&edit, End);
+    press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж")});
+    ASSERT_TRUE(edit.text() == Long + QStringLiteral("ж"));
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(&edit, &asked);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // Qt's menu starts with undo.
+    QAction *undo = menu->actions().value(0);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    menu->close();
+    EXPECT_EQ(edit.text().size(), Long.size());
+    EXPECT_TRUE(edit.text() == Long);
 }
