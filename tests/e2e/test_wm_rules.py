@@ -46,8 +46,14 @@ def xterm(*options):
                    *options)
 
 
+# The rules shown are those for X windows: on a Wayland desktop with Qt's
+# Wayland platform installed, a bare Qt window would otherwise not be one.
+# The program itself takes X where a display answers, as the reference does.
+ON_X = {"QT_QPA_PLATFORM": "xcb"}
+
+
 def bare_qt_window(reference, show):
-    return Program(reference, "reference Qt window", *map(str, REFERENCE_BOUNDS), show)
+    return Program(reference, "reference Qt window", *map(str, REFERENCE_BOUNDS), show, env=ON_X)
 
 
 def managed_window(report, program, what):
@@ -151,7 +157,7 @@ def low_window(report, reference):
     """A bare Qt window that asks to be lower than its caption bar"""
     x, y, w, _ = REFERENCE_BOUNDS
     with Program(reference, "reference Qt window", *map(str, (x, y, w, LOW_HEIGHT)),
-                 "normal") as program:
+                 "normal", env=ON_X) as program:
         wid = managed_window(report, program, "low Qt window")
         report.require("it is on screen", wait_until(lambda: is_viewable(wid)))
         caption_bar = (frame_extents(wid) or (0, 0, 0, 0))[2]
