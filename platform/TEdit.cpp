@@ -95,6 +95,12 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
+    // A caret moved by the mouse or the program ends the run of typing, as
+    // in Qt's field, even if it is back where it was by the next key.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (m_long && !m_applying)
+            m_editor.separate();
+    });
     static const bool describedOnce = [] {
         QAccessible::installFactory(&TEditAccessible::create);
         return true;

@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -140,4 +143,28 @@ TEST(LineFieldMenuTest, TheMenuOfALongTextUndoesTheTyping)
     menu->close();
     EXPECT_EQ(edit.text().size(), Long.size());
     EXPECT_TRUE(edit.text() == Long);
+}
+
+// A caret moved away and back between two keys, by the mouse or the
+// program, ends the run of typing there as in Qt's field: undo takes back
+// only what was typed after it.
+TEST(LineFieldUndoTest, ACaretMovedAwayAndBackEndsTheRun)
+{
+    QLineEdit qt;
+    TEdit edit;
+    qt.setMaxLength(std::numeric_limits<int>::max());
+    for (QLineEdit *field : {static_cast<QLineEdit *>(&qt), static_cast<QLineEdit *>(&edit)}) {
+        field->setText(Long);
+        for (const Key &key : typed(QStringLiteral("ab")))
+            press(field, key);
+        field->setCursorPosition(10);
+        field->setCursorPosition(int(field->text().size()));
+        for (const Key &key : typed(QStringLiteral("c")) + Keys{Undo})
+            press(field, key);
+    }
+    ASSERT_TRUE(edit.editsItself());
+    EXPECT_TRUE(qt.text() == Long + QStringLiteral("ab"));
+    EXPECT_EQ(edit.text().size(), qt.text().size());
+    EXPECT_TRUE(edit.text() == qt.text());
+    EXPECT_EQ(edit.cursorPosition(), qt.cursorPosition());
 }
