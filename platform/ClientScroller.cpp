@@ -38,6 +38,9 @@ void ClientScroller::makeScrollBars()
         bar->hide();
         connect(bar, &QScrollBar::valueChanged, this, &ClientScroller::follow);
     }
+    m_corner = new QWidget(&m_window);
+    m_corner->setAutoFillBackground(true);
+    m_corner->hide();
 }
 
 // What of the window the client is seen through: all of it but the scroll
@@ -132,6 +135,8 @@ void ClientScroller::layOut()
         m_vertical->setPageStep(viewHeight);
         m_horizontal->setVisible(across);
         m_vertical->setVisible(down);
+        m_corner->setGeometry(viewWidth, viewHeight, thickness, thickness);
+        m_corner->setVisible(across && down);
     }
     const QSize seen = view();
     m_client->resize(std::max(seen.width(), extent.width()),

@@ -42,6 +42,8 @@ private:
     QWidget *m_client = nullptr;
     QScrollBar *m_horizontal = nullptr;
     QScrollBar *m_vertical = nullptr;
+    // The square between the two bars, which the client would show through.
+    QWidget *m_corner = nullptr;
     // What of the client was seen after the last layout.
     QRect m_seen;
     // A control focused by a mouse press comes into view on the release.

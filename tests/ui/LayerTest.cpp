@@ -263,6 +263,13 @@ TEST_F(LayerTest, AWindowSmallerThanItsControlsScrolls)
     EXPECT_EQ(vertical->geometry().right(), form->width() - 1);
     EXPECT_EQ(horizontal->geometry().bottom(), form->height() - 1);
     EXPECT_EQ(vertical->maximum(), 225 - (form->height() - horizontal->height()));
+    // The square between the two bars is the window's own: no control
+    // scrolled under it shows through.
+    const QPoint corner(vertical->geometry().center().x(), horizontal->geometry().center().y());
+    QWidget *atCorner = form->childAt(corner);
+    ASSERT_NE(atCorner, nullptr);
+    EXPECT_TRUE(atCorner != client && !client->isAncestorOf(atCorner))
+        << "the corner shows " << atCorner->metaObject()->className();
 
     // Tabbing to a control out of sight scrolls it into view.
     form->Memo1->setFocus(Qt::TabFocusReason);
