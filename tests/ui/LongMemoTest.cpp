@@ -7,6 +7,7 @@
 #include "TMemo.h"
 
 #include "KeySequence.h"
+#include "MemoReference.h"
 
 #include <gtest/gtest.h>
 
@@ -122,11 +123,7 @@ protected:
         qt.setParent(&window);
         memo.setGeometry(8, 8, 257, 25);
         // Qt's field wraps at the same width as the memo's text area.
-        qt.setFrameShape(QFrame::NoFrame);
-        qt.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        qt.document()->setDocumentMargin(0);
+        memoreference::likeTheMemosTextArea(qt);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The page keys go by as many lines as the field shows.

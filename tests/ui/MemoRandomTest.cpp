@@ -10,6 +10,7 @@
 #include "TMemo.h"
 
 #include "KeySequence.h"
+#include "MemoReference.h"
 
 #include <gtest/gtest.h>
 
@@ -162,11 +163,7 @@ protected:
         memo.setGeometry(8, 8, 257, GetParam().height);
         fresh.setGeometry(8, 120, 257, GetParam().height);
         // Qt's field wraps at the same width as the memo's text area.
-        qt.setFrameShape(QFrame::NoFrame);
-        qt.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        qt.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        qt.document()->setDocumentMargin(0);
+        memoreference::likeTheMemosTextArea(qt);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         qt.setGeometry(8, 240, memo.viewport()->width(), memo.viewport()->height());
