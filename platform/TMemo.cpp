@@ -755,6 +755,18 @@ int TMemo::characterAt(const QPoint &point) const
 void TMemo::mousePressEvent(QMouseEvent *event)
 {
     if (!editsItself() || event->button() != Qt::LeftButton) {
+        // A press inside the selection would let Qt's field drag the
+        // selected text away; the classic field has no such drag, and a
+        // press there starts a new selection as anywhere else.
+        if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier) &&
+            textCursor().hasSelection()) {
+            const int at = cursorForPosition(event->position().toPoint()).position();
+            QTextCursor cursor = textCursor();
+            if (at >= cursor.selectionStart() && at <= cursor.selectionEnd()) {
+                cursor.clearSelection();
+                setTextCursor(cursor);
+            }
+        }
         QPlainTextEdit::mousePressEvent(event);
         return;
     }

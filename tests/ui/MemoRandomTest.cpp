@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 
 #include <deque>
@@ -223,8 +224,22 @@ protected:
             return point;
         };
         const std::string where = " at " + std::to_string(at.x()) + "," + std::to_string(at.y());
-        const auto viewports = [&](auto act) {
+        // The memo drags no selected text away: a press inside the
+        // selection starts a new one, as Qt's field does elsewhere.
+        const auto noTextDrag = [&](QPoint point) {
+            QTextCursor cursor = qt.textCursor();
+            const int place = qt.cursorForPosition(point).position();
+            if (cursor.hasSelection() && place >= cursor.selectionStart() &&
+                place <= cursor.selectionEnd()) {
+                cursor.clearSelection();
+                qt.setTextCursor(cursor);
+            }
+        };
+        // Whether the event starts with a press of the left button alone.
+        const auto viewports = [&](auto act, bool plainLeftPress = true) {
             act(memo.viewport());
+            if (plainLeftPress)
+                noTextDrag(forQt(qt.viewport(), at));
             act(qt.viewport());
             showQtsCaret();
         };
@@ -233,9 +248,11 @@ protected:
             viewports([&](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, forQt(w, at)); });
             return "click" + where;
         case 1:
-            viewports([&](QWidget *w) {
-                QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, forQt(w, at));
-            });
+            viewports(
+                [&](QWidget *w) {
+                    QTest::mouseClick(w, Qt::LeftButton, Qt::ShiftModifier, forQt(w, at));
+                },
+                false);
             return "Shift+click" + where;
         case 2: {
             const QPoint to = randomPoint();
@@ -250,8 +267,8 @@ protected:
             viewports([&](QWidget *w) { QTest::mouseDClick(w, Qt::LeftButton, {}, forQt(w, at)); });
             return "double click" + where;
         default:
-            viewports(
-                [&](QWidget *w) { QTest::mouseClick(w, Qt::MiddleButton, {}, forQt(w, at)); });
+            viewports([&](QWidget *w) { QTest::mouseClick(w, Qt::MiddleButton, {}, forQt(w, at)); },
+                      false);
             return "middle click" + where;
         }
     }
@@ -401,4 +418,31 @@ TEST(MemoTextCutShortTest, TheWordTypedOverEverythingIsDrawn)
         for (int x = 0; x < drawn.width(); ++x)
             ink += qGray(drawn.pixel(x, y)) < 100;
     EXPECT_GT(ink, 20);
+}
+
+// A word double-clicked and then dragged a little, as a quick hand does:
+// the classic field has no dragging of text, and the press starts a new
+// selection instead of carrying the word off.
+TEST(MemoDragTest, ADragFromInsideTheSelectionSelectsAndMovesNothing)
+{
+    QWidget window;
+    TMemo memo(&window);
+    memo.setGeometry(8, 8, 257, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString text = QStringLiteral("альфа бета гамма");
+    memo.setPlainText(text);
+    QWidget *area = memo.viewport();
+    const QPoint word(memo.cursorRect(memo.document()->find(QStringLiteral("льф"))).center());
+    QTest::mouseDClick(area, Qt::LeftButton, {}, word);
+    ASSERT_EQ(memo.textCursor().selectedText(), QStringLiteral("альфа"));
+    // Not so soon that the press would be a third click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mousePress(area, Qt::LeftButton, {}, word);
+    QTest::mouseMove(area, word + QPoint(60, 2));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, word + QPoint(60, 2));
+    EXPECT_TRUE(memo.toPlainText() == text) << memo.toPlainText().toStdString();
+    EXPECT_EQ(memo.textCursor().anchor(), memo.cursorForPosition(word).position());
+    EXPECT_EQ(memo.textCursor().position(),
+              memo.cursorForPosition(word + QPoint(60, 2)).position());
 }
