@@ -161,12 +161,13 @@ void ClientScroller::ensureVisible(const QWidget &control)
         return;
     const QRect wanted(control.mapTo(m_client, QPoint(0, 0)), control.size());
     const QSize seen = view();
-    // Centred if it is larger than the view, else just brought inside it.
+    // A control larger than the view shows its start, where a field's text
+    // and caret begin; a smaller one is just brought inside the view.
     const auto bring = [](QScrollBar *bar, int start, int length, int room) {
         if (bar->isHidden())
             return;
         if (length > room)
-            bar->setValue(start + length / 2 - room / 2);
+            bar->setValue(start);
         else if (start + length > bar->value() + room)
             bar->setValue(start + length - room);
         else if (start < bar->value())

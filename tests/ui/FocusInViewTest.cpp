@@ -54,8 +54,11 @@ testing::AssertionResult inView(QWidget &window, const QWidget *control)
     const QRect place(control->mapTo(&window, QPoint(0, 0)), control->size());
     const QRect seen = view(window);
     const QRect shown = place & seen;
+    // A control larger than the view shows its start, where a field's text
+    // and caret begin.
     if (shown.width() == std::min(place.width(), seen.width()) &&
-        shown.height() == std::min(place.height(), seen.height()))
+        shown.height() == std::min(place.height(), seen.height()) && shown.x() == place.x() &&
+        shown.y() == place.y())
         return testing::AssertionSuccess();
     std::ostringstream out;
     out << control->objectName().toStdString() << " of " << window.objectName().toStdString()
