@@ -84,6 +84,12 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
         return true;
     }();
     Q_UNUSED(describedOnce);
+    // Qt's field scrolls by moving what it drew, the pixel below the lines
+    // with it, which would then show the top of a line that scrolled away.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            viewport()->update(0, viewport()->height() - 1, viewport()->width(), 1);
+    });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, redraw);
     connect(this, &QPlainTextEdit::selectionChanged, this, redraw);
     connect(doc, &QTextDocument::contentsChanged, this, redraw);
@@ -665,6 +671,8 @@ void TMemo::paintEvent(QPaintEvent *event)
         const QRect lines(0, 0, viewport()->width(), viewport()->height() - 1);
         QPaintEvent onLines(event->region() & lines);
         QPlainTextEdit::paintEvent(&onLines);
+        QPainter(viewport())
+            .fillRect(0, lines.height(), lines.width(), 1, palette().brush(QPalette::Base));
         return;
     }
     keepCaretInView();

@@ -5,6 +5,7 @@ or nothing when nobody holds one, and the program goes on; a text that
 Select All and typing made shorter is still drawn."""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -88,6 +89,34 @@ def text_cut_short_by_select_all(report, binary):
                      f"{text_pixels(window)} dark pixels inside the memo")
 
 
+def dark_pixels(x, y, width, height):
+    picture = Picture(x, y, width, height)
+    return sum(1 for py in range(y, y + height) for px in range(x, x + width)
+               if max(picture.pixel(px, py)) < 0x80)
+
+
+def nothing_of_the_next_line(report, binary):
+    """Up through one-line paragraphs of tall letters"""
+    with Program(binary) as program:
+        window = open_group_lists(report, program)
+        x, y, width, height = memo_on_screen(window)
+        tool("xdotool", "mousemove", x + width // 2, y + height // 2, "click", "1")
+        clipboard = subprocess.Popen(["xclip", "-selection", "clipboard"], stdin=subprocess.PIPE)
+        clipboard.communicate("ЁЛКА ЙОД ёжик\nЁЖ ЙОГ Ёмкость\nтретья".encode())
+        key("ctrl+v")
+        key("Up")
+        key("Up")
+        time.sleep(0.5)
+        # At 96 dpi the one line of text takes the rows from 5 to 17 of the
+        # field: its frame of 2, 3 of the space left over above and 13 of
+        # line. Below it, down to the frame, nothing is drawn: the dots of
+        # the next line's Ё and Й stood there once it had scrolled away.
+        below = dark_pixels(x + 4, y + 18, width - 8, height - 2 - 18)
+        report.check("nothing shows below the caret's line", below == 0,
+                     f"{below} dark pixels")
+
+
 if __name__ == "__main__":
     sys.exit(main("e2e memo and mouse",
-                  [middle_click_without_selection, text_cut_short_by_select_all]))
+                  [middle_click_without_selection, text_cut_short_by_select_all,
+                   nothing_of_the_next_line]))
