@@ -104,6 +104,22 @@ def taken_over(wid, gone, extents):
             and (framed == extents if extents else framed not in (None, (0, 0, 0, 0))))
 
 
+def stall(report, started, seconds):
+    """Starts the window manager that holds the screen and does nothing for
+    the given time; returns its process once it holds the screen."""
+    stalled = started.start("/usr/bin/python3", os.path.join(HERE, "stalled_wm.py"),
+                            str(seconds), stdout=subprocess.PIPE, text=True)
+    report.require("a stalled window manager holds the screen",
+                   stalled.stdout.readline().strip() == "holding")
+    return stalled
+
+
+def take_over_undecorated(started, undecorated, env):
+    """openbox, with no frame round the windows, replaces the one running."""
+    return started.start("openbox", "--replace", "--sm-disable", "--config-file", undecorated,
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def stalled_takeover(report, binary):
     """A window manager that stalls for two seconds, then one of no frame"""
     with tempfile.TemporaryDirectory(prefix="enrolment-e2e-slow-") as home, \
@@ -111,12 +127,8 @@ def stalled_takeover(report, binary):
         undecorated = write_undecorated(home)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home)
         wid = program.window(MAIN_MENU)
-        stalled = started.start("/usr/bin/python3", os.path.join(HERE, "stalled_wm.py"),
-                                str(STALL_SECONDS), stdout=subprocess.PIPE, text=True)
-        report.require("a stalled window manager holds the screen",
-                       stalled.stdout.readline().strip() == "holding")
-        undecorated_wm = started.start("openbox", "--replace", "--sm-disable", "--config-file", undecorated,
-                      env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stalled = stall(report, started, STALL_SECONDS)
+        undecorated_wm = take_over_undecorated(started, undecorated, env)
         report.require("openbox without decorations has taken over from it",
                        wait_until(lambda: taken_over(wid, stalled, (0, 0, 0, 0)),
                                   timeout=STALL_SECONDS + 10))
@@ -142,11 +154,7 @@ def shown_while_stalled(report, binary):
         undecorated = write_undecorated(home)
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home)
         wid = program.window(MAIN_MENU)
-        stalled = started.start("/usr/bin/python3", os.path.join(HERE, "stalled_wm.py"),
-                                str(STALL_SECONDS + PAST_THE_WAIT), stdout=subprocess.PIPE,
-                                text=True)
-        report.require("a stalled window manager holds the screen",
-                       stalled.stdout.readline().strip() == "holding")
+        stalled = stall(report, started, STALL_SECONDS + PAST_THE_WAIT)
         # The program's correction for the frame gone goes to the stalled
         # window manager, which leaves the window where it was; the user,
         # with nothing to show that anything is wrong, goes on, and the
@@ -155,8 +163,7 @@ def shown_while_stalled(report, binary):
         report.require("the main menu has the input focus", give_focus_to(wid))
         key("Return")
         report.require("the main menu is hidden", wait_until(lambda: not is_viewable(wid)))
-        started.start("openbox", "--replace", "--sm-disable", "--config-file", undecorated,
-                      env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        take_over_undecorated(started, undecorated, env)
         alone = wait_until(lambda: alone_on_screen(program, GROUP_LISTS),
                            timeout=STALL_SECONDS + PAST_THE_WAIT + 10)
         report.require("the group lists show once another window manager has taken over",
