@@ -6,8 +6,8 @@
 
 #include "FormChecker.h"
 #include "FormDefinitions.h"
+#include "Parser.h"
 #include "ProgramForms.h"
-#include "formdef/Parser.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 
 #include "FormBuilder.h"
 #include "FormDefinitions.h"
+#include "Parser.h"
 #include "ProgramForms.h"
-#include "formdef/Parser.h"
 
 #include <QFile>
 #include <QFileInfo>

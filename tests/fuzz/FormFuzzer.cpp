@@ -9,8 +9,8 @@
 
 #include "FormBuilder.h"
 #include "FormChecker.h"
+#include "Parser.h"
 #include "ProgramForms.h"
-#include "formdef/Parser.h"
 
 #include <QApplication>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 // The reader on its own: what it makes of good text, and where it places an
 // error in text that is not plain ASCII.
 
-#include "formdef/Parser.h"
+#include "Parser.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "SyntaxTree.h"
 #include "TForm.h"
-#include "formdef/SyntaxTree.h"
 
 #include <QColor>
 #include <QPalette>

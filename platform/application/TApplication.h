@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormHost.h"
+
 #include <QString>
 
 #include <memory>
@@ -11,7 +13,7 @@ class TForm;
 // The one application object of the process: it creates the windows from
 // their form definitions, owns them until exit, runs the event loop and
 // shows message boxes.
-class TApplication
+class TApplication final : private platform::FormHost
 {
 public:
     // Takes the launcher's show request (-iconic or -maximized) off the
@@ -68,11 +70,14 @@ public:
     bool allFormsBuilt() const;
 
 private:
-    friend class TForm;
-
-    // The window the user last worked in, as the windows report it.
-    TForm *lastActiveForm() const { return m_lastActive; }
-    void noteActiveForm(TForm *form) { m_lastActive = form; }
+    // What the windows ask of the program that owns them. The window the
+    // user last worked in is the one whose activation was reported last.
+    TForm *mainForm() const override { return m_mainForm; }
+    void endProgram() override { Terminate(); }
+    TForm *lastActiveForm() const override { return m_lastActive; }
+    void noteActiveForm(TForm *form) override { m_lastActive = form; }
+    void beforeHandler() override { buildPendingForms(); }
+    void reportError(const QString &message) override { ShowException(message); }
 
     enum class ShowRequest
     {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClassRegistry.h"
-#include "formdef/FormError.h"
-#include "formdef/SyntaxTree.h"
+#include "FormError.h"
+#include "SyntaxTree.h"
 
 #include <QByteArrayView>
 

@@ -14,8 +14,9 @@
 class ClientScroller;
 
 namespace platform {
+class FormHost;
 class PresenceWatch;
-}
+} // namespace platform
 
 // Declares a control field of a form class: a pointer that the form loader
 // fills with the control of the same name from the form definition. The
@@ -89,6 +90,9 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The program that owns the window, if any.
+    platform::FormHost *host() const { return m_host; }
+
 signals:
     // The window has been drawn on screen for the first time; sent once
     // the drawing is done.
@@ -106,7 +110,9 @@ protected:
 private:
     friend class TApplication;
 
-    // Used by the application object when it runs the main window.
+    // Used by the application object when it takes the window and when it
+    // runs the main window.
+    void setHost(platform::FormHost *host) { m_host = host; }
     void showForStart(Qt::WindowState state);
     void place(const QRectF &outer);
     QRectF onMonitorOfLastActiveForm(const QRectF &outer);
@@ -117,6 +123,8 @@ private:
     void bringBack();
     void warmUp();
 
+    // The program that owns the window; none for a window built alone.
+    platform::FormHost *m_host = nullptr;
     Design m_design;
     ClientScroller *m_scroller = nullptr;
     std::vector<QWidget *> m_tabStops;

@@ -1,9 +1,9 @@
 #include "TForm.h"
 
 #include "ClientScroller.h"
+#include "FormHost.h"
 #include "InputGate.h"
 #include "PresenceWatch.h"
-#include "TApplication.h"
 #include "WindowBounds.h"
 #include "WindowManager.h"
 
@@ -166,8 +166,8 @@ void TForm::Hide()
 
 void TForm::Close()
 {
-    if (Application && Application->MainForm() == this)
-        Application->Terminate();
+    if (m_host && m_host->mainForm() == this)
+        m_host->endProgram();
     else
         Hide();
 }
@@ -248,7 +248,7 @@ void TForm::place(const QRectF &outer)
 // to the monitor it was on.
 QRectF TForm::onMonitorOfLastActiveForm(const QRectF &outer)
 {
-    TForm *last = Application ? Application->lastActiveForm() : nullptr;
+    TForm *last = m_host ? m_host->lastActiveForm() : nullptr;
     // With one monitor nothing moves, and the window server need not be
     // asked where the last window is: a change of window waits for nothing.
     if (!last || last == this || QGuiApplication::screens().size() < 2)
@@ -315,8 +315,8 @@ bool TForm::focusNextPrevChild(bool next)
 void TForm::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    if (Application && Application->MainForm())
-        Application->MainForm()->Close();
+    if (m_host && m_host->mainForm())
+        m_host->mainForm()->Close();
 }
 
 // Only a move of the focus that the user can see counts. The window system
@@ -347,8 +347,8 @@ void TForm::restoreFocus()
 void TForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) {
-        if (Application)
-            Application->noteActiveForm(this);
+        if (m_host)
+            m_host->noteActiveForm(this);
         restoreFocus();
     }
     if (event->type() == QEvent::WindowStateChange) {

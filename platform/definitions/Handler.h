@@ -6,8 +6,8 @@ class TForm;
 namespace platform {
 
 // Calls a window's handler, by its method index, with the control that
-// raised it. Lives beside the application object, which reports whatever
-// the handler throws.
+// raised it. Handlers run inside the event loop: whatever one throws is
+// shown by the program that owns the window, and the loop carries on.
 void invokeHandler(TForm &form, int methodIndex, QObject *sender);
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formdef/FormError.h"
+#include "FormError.h"
 
 #include <QString>
 #include <QStringList>

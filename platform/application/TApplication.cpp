@@ -5,12 +5,11 @@
 #include "FormBuilder.h"
 #include "FormChecker.h"
 #include "FormDefinitions.h"
-#include "Handler.h"
 #include "NoticeBox.h"
+#include "Parser.h"
 #include "QtTranslation.h"
 #include "TForm.h"
 #include "TerminationSignals.h"
-#include "formdef/Parser.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 TApplication *Application = nullptr;
 
@@ -62,32 +60,7 @@ QMessageBox::Icon iconOf(int flags)
     }
 }
 
-void report(const QString &message)
-{
-    if (Application)
-        Application->ShowException(message);
-    else
-        qWarning("%s", qPrintable(message));
-}
-
 } // namespace
-
-// Handlers run inside the event loop; an exception escaping one is shown to
-// the user, and the loop carries on.
-void platform::invokeHandler(TForm &form, int methodIndex, QObject *sender)
-{
-    if (Application)
-        Application->buildPendingForms();
-    QObject *argument = sender;
-    void *arguments[] = {nullptr, &argument};
-    try {
-        form.qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
-    } catch (const std::exception &error) {
-        report(QString::fromUtf8(error.what()));
-    } catch (...) {
-        report(QStringLiteral("Неизвестная ошибка"));
-    }
-}
 
 TApplication::TApplication(int &argc, char **argv)
 {
@@ -227,6 +200,7 @@ bool setsVisible(const formdef::ObjectNode &root)
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {
     TForm *created = form.get();
+    created->setHost(this);
     m_forms.push_back(std::move(form));
     const bool first = !m_mainForm;
     if (first) {

@@ -1,8 +1,8 @@
 #include "FormChecker.h"
 
 #include "ClassRegistry.h"
+#include "Parser.h"
 #include "TForm.h"
-#include "formdef/Parser.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>

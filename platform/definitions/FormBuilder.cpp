@@ -4,11 +4,11 @@
 #include "ClassicLook.h"
 #include "FormChecker.h"
 #include "Handler.h"
+#include "Parser.h"
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
 #include "TMemo.h"
-#include "formdef/Parser.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "FormDefinitions.h"
 
-#include "formdef/Lexer.h"
+#include "Lexer.h"
 
 #include <QDirIterator>
 #include <QFile>
