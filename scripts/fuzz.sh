@@ -36,7 +36,7 @@ fi
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus" "$build/artifacts"
-for form in "$root"/forms/*.form "$root"/tests/unit/forms/bad/*.form "${regressions[@]}"; do
+for form in "$root"/forms/*.form "$root"/tests/definitions/forms/bad/*.form "${regressions[@]}"; do
     cp "$form" "$seeds/$(basename "$(dirname "$form")")_$(basename "$form")"
 done
 

@@ -17,5 +17,5 @@ walks=(
 for walk in "${walks[@]}"; do
     echo "valgrind: $walk"
     valgrind --quiet --error-exitcode=1 --errors-for-leak-kinds=none --track-origins=yes \
-        "$build/tests/ui/ui_program_tests" --gtest_filter="$walk"
+        "$build/tests/program/ui_program_tests" --gtest_filter="$walk"
 done
