@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LongText.h"
 #include "ParagraphLines.h"
 
 #include <QPlainTextDocumentLayout>
@@ -25,7 +26,7 @@ public:
     struct Shared;
 
     // Paragraphs longer than this are wrapped by a line table.
-    static constexpr int LongestParagraphLaidOut = 8192;
+    static constexpr int LongestParagraphLaidOut = platform::longtext::LongestQtLaysOut;
 
     explicit MemoLayout(QTextDocument *document);
 

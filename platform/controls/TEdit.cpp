@@ -1,5 +1,6 @@
 #include "TEdit.h"
 
+#include "LongText.h"
 #include "TEditAccessible.h"
 
 #include <QAccessible>
@@ -19,9 +20,7 @@
 
 namespace {
 
-// Up to this length Qt's own drawing is quick enough (well under a
-// millisecond) and is left to do everything.
-constexpr int LongestTextQtDraws = 8192;
+constexpr int LongestTextQtDraws = platform::longtext::LongestQtLaysOut;
 
 // The space Qt's field keeps between its contents rectangle and the text.
 constexpr int HorizontalMargin = 2;
@@ -709,7 +708,7 @@ QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (!m_long)
         return QLineEdit::inputMethodQuery(query);
-    constexpr int Around = 512;
+    constexpr int Around = platform::longtext::InputMethodContext;
     const int start = std::max(0, m_editor.cursor() - Around);
     switch (query) {
     case Qt::ImSurroundingText:

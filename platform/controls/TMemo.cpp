@@ -1,5 +1,6 @@
 #include "TMemo.h"
 
+#include "LongText.h"
 #include "MemoLayout.h"
 #include "TMemoAccessible.h"
 
@@ -928,7 +929,7 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     if (!editsItself())
         return QPlainTextEdit::inputMethodQuery(query);
-    constexpr int Around = 512;
+    constexpr int Around = platform::longtext::InputMethodContext;
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();
     const int caret = cursor.position() - block.position();
