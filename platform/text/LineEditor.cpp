@@ -1,25 +1,7 @@
 #include "LineEditor.h"
 
-#include <QTextLayout>
-
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// How much text around a position is enough to find the next caret
-// position: Qt's rules look at a few characters on either side, except
-// that a word or a run of spaces may be long, in which case the stretch
-// grows until it holds the answer.
-constexpr int Context = 64;
-constexpr int FirstStretch = 256;
-
-QTextLayout::CursorMode modeOf(LineEditor::Unit unit)
-{
-    return unit == LineEditor::Unit::Word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-}
-
-} // namespace
 
 void LineEditor::reset(const QString &text)
 {
@@ -283,34 +265,4 @@ void LineEditor::redo()
     // redo that ends on one after the last character leaves Qt's caret past
     // the end of the text. Here it stays at the end.
     m_cursor = std::min(m_cursor, int(m_text.size()));
-}
-
-int LineEditor::nextPosition(int position, Unit unit) const
-{
-    const int length = int(m_text.size());
-    if (position >= length)
-        return position;
-    const int start = std::max(0, position - Context);
-    for (qsizetype stretch = FirstStretch;; stretch *= 4) {
-        const int end = int(std::min<qsizetype>(length, position + stretch));
-        const QTextLayout layout(m_text.mid(start, end - start));
-        const int next = start + layout.nextCursorPosition(position - start, modeOf(unit));
-        if (next < end || end == length)
-            return next;
-    }
-}
-
-int LineEditor::previousPosition(int position, Unit unit) const
-{
-    if (position <= 0)
-        return position;
-    const int length = int(m_text.size());
-    const int end = std::min(length, position + Context);
-    for (qsizetype stretch = FirstStretch;; stretch *= 4) {
-        const int start = int(std::max<qsizetype>(0, position - stretch));
-        const QTextLayout layout(m_text.mid(start, end - start));
-        const int previous = start + layout.previousCursorPosition(position - start, modeOf(unit));
-        if (previous > start || start == 0)
-            return previous;
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaretSteps.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,11 +21,7 @@
 class LineEditor
 {
 public:
-    enum class Unit
-    {
-        Character,
-        Word
-    };
+    using Unit = platform::caret::Step;
 
     // Replaces the text and forgets the history, with the caret at the end.
     void reset(const QString &text);
@@ -67,8 +65,14 @@ public:
 
     // The caret position one character or one word after or before the
     // given one, as Qt's text layout counts them.
-    int nextPosition(int position, Unit unit) const;
-    int previousPosition(int position, Unit unit) const;
+    int nextPosition(int position, Unit unit) const
+    {
+        return platform::caret::next(m_text, position, unit);
+    }
+    int previousPosition(int position, Unit unit) const
+    {
+        return platform::caret::previous(m_text, position, unit);
+    }
 
 private:
     // The kinds of change and their order matter: undo and redo group
