@@ -52,6 +52,7 @@ public:
     // Qt's layout does: places in the paragraph as laid out, and its text,
     // differ from the document's by the word after where it stands.
     void setPreedit(int position, const QString &text);
+    const QString &preedit() const { return m_preedit; }
     int preeditIn(const QTextBlock &block) const;
     int toLaidOut(const QTextBlock &block, int at) const;
     int fromLaidOut(const QTextBlock &block, int at) const;

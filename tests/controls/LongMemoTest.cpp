@@ -161,9 +161,12 @@ protected:
     // which a paragraph the memo wraps itself does not have.
     std::pair<int, int> memoCaretLine()
     {
-        return memo.editsItself() ? memo.caretLine() : caretLine(memo);
+        return memo.inLongMode() ? TMemoProbe::caretLine(memo) : caretLine(memo);
     }
-    int memoCaretX() { return memo.editsItself() ? memo.caretRect().x() : memo.cursorRect().x(); }
+    int memoCaretX()
+    {
+        return memo.inLongMode() ? TMemoProbe::caretRect(memo).x() : memo.cursorRect().x();
+    }
 
     QWidget window;
     TMemo memo;
@@ -241,8 +244,8 @@ TEST_P(LongMemoTest, TheMousePicksWhatItPicksInQtsField)
     qt.resize(qt.width(), qt.height() + 1);
     qt.resize(qt.width(), qt.height() - 1);
     qt.centerCursor();
-    const int memoY =
-        memo.editsItself() ? memo.caretRect().center().y() : memo.cursorRect().center().y();
+    const int memoY = memo.inLongMode() ? TMemoProbe::caretRect(memo).center().y()
+                                        : memo.cursorRect().center().y();
     const int qtY = qt.cursorRect().center().y();
     ASSERT_TRUE(qt.viewport()->rect().contains(0, qtY));
     const auto both = [&](auto act) {
@@ -289,7 +292,7 @@ TEST_P(LongMemoTest, AssistiveTechnologyReadsAndEditsTheText)
     EXPECT_TRUE(own->text(from, to) == theirs->text(from, to));
     // The character before the caret, on the caret's line as drawn.
     const int before = std::max(0, caretLine(qt).first);
-    if (memo.editsItself()) {
+    if (memo.inLongMode()) {
         const QRect box = own->characterRect(before);
         ASSERT_FALSE(box.isEmpty());
         EXPECT_EQ(own->offsetAtPoint(box.topLeft() + QPoint(1, box.height() / 2)), before);

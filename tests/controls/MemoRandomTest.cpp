@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
+#include <QTextBlock>
 
 #include <deque>
 #include <random>
@@ -183,7 +184,7 @@ protected:
         // what the mouse and the page keys find depends on what is in view:
         // on a long paragraph they are left to the long memo's own tests,
         // which point at chosen places.
-        const bool inView = !memo.editsItself();
+        const bool inView = !memo.inLongMode();
         const int kind = below(inView ? 20 : 17);
         if (kind < 7) {
             const QString letter = Letters.mid(below(int(Letters.size())), 1);
@@ -284,7 +285,7 @@ protected:
     // All, where Qt's field leaves it where it was.
     void showQtsCaret()
     {
-        if (!memo.editsItself())
+        if (!memo.inLongMode())
             qt.ensureCursorVisible();
     }
 
@@ -296,7 +297,10 @@ protected:
         ASSERT_EQ(memo.textCursor().anchor(), qt.textCursor().anchor());
     }
 
-    QRect caretRect() { return memo.editsItself() ? memo.caretRect() : memo.cursorRect(); }
+    QRect caretRect()
+    {
+        return memo.inLongMode() ? TMemoProbe::caretRect(memo) : memo.cursorRect();
+    }
 
     // What a memo draws with the focus in it, its caret included.
     static QImage look(QPlainTextEdit &field)
@@ -315,8 +319,8 @@ protected:
         const QImage drawn = look(memo);
         fresh.setPlainText(memo.toPlainText());
         fresh.setTextCursor(copyOf(memo.textCursor(), fresh));
-        ASSERT_EQ(fresh.editsItself(), memo.editsItself());
-        if (!memo.editsItself()) {
+        ASSERT_EQ(fresh.inLongMode(), memo.inLongMode());
+        if (!memo.inLongMode()) {
             // Qt's field counts its scrolling in lines as far as it has laid
             // its paragraphs out, which depends on the way it came; the
             // same lines are looked for instead. A line inside a wrapped
@@ -363,7 +367,7 @@ TEST_P(MemoRandomTest, EveryEventLeavesWhatQtsFieldLeavesAndDrawsAsAfresh)
     memo.setPlainText(text);
     qt.setPlainText(text);
     // The pictures of long texts cost the most; they are compared less often.
-    const int drawEvery = memo.editsItself() ? 10 : 1;
+    const int drawEvery = memo.inLongMode() ? 10 : 1;
     std::deque<std::string> recent;
     const int steps = stepsFor(run);
     for (int i = 1; i <= steps; ++i) {

@@ -3,8 +3,23 @@
 
 #pragma once
 
+#include "MemoLongMode.h"
+#include "TMemo.h"
+
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+#include <utility>
+
+// What the tests read of the memo in long mode, to compare with Qt's field,
+// which is no part of the memo's interface: the wrapped line the caret is
+// on, as its start and length, and where the caret is drawn.
+class TMemoProbe
+{
+public:
+    static std::pair<int, int> caretLine(const TMemo &memo) { return memo.m_long->caretLine(); }
+    static QRect caretRect(const TMemo &memo) { return memo.m_long->caretRect(); }
+};
 
 namespace memoreference {
 

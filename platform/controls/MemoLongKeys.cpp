@@ -1,0 +1,283 @@
+#include "MemoLongMode.h"
+
+#include "MemoLayout.h"
+#include "TMemo.h"
+
+#include <QKeyEvent>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// A caret moves by characters and words as Qt's layout counts them on the
+// whole paragraph; they are counted on a stretch around it instead, which
+// gives the same places once it reaches past the neighbouring words.
+constexpr int Context = 64;
+constexpr int FirstStretch = 256;
+
+} // namespace
+
+bool MemoLongMode::keyPress(QKeyEvent *event)
+{
+    return moveKey(event) || deleteKey(event);
+}
+
+// The keys that move the caret, as Qt's field maps them, with the moves
+// that Qt works out on the whole paragraph's layout done here; returns
+// whether the key was one of them.
+bool MemoLongMode::moveKey(QKeyEvent *event)
+{
+    struct Binding
+    {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool select;
+    };
+    using M = MemoLongMode;
+    static const Binding Bindings[] = {
+        {QKeySequence::MoveToNextChar, &M::toNextCharacter, false},
+        {QKeySequence::MoveToPreviousChar, &M::toPreviousCharacter, false},
+        {QKeySequence::SelectNextChar, &M::toNextCharacter, true},
+        {QKeySequence::SelectPreviousChar, &M::toPreviousCharacter, true},
+        {QKeySequence::MoveToNextWord, &M::toNextWord, false},
+        {QKeySequence::MoveToPreviousWord, &M::toPreviousWord, false},
+        {QKeySequence::SelectNextWord, &M::toNextWord, true},
+        {QKeySequence::SelectPreviousWord, &M::toPreviousWord, true},
+        {QKeySequence::MoveToStartOfLine, &M::toStartOfLine, false},
+        {QKeySequence::MoveToEndOfLine, &M::toEndOfLine, false},
+        {QKeySequence::SelectStartOfLine, &M::toStartOfLine, true},
+        {QKeySequence::SelectEndOfLine, &M::toEndOfLine, true},
+        {QKeySequence::MoveToStartOfBlock, &M::toStartOfBlock, false},
+        {QKeySequence::MoveToEndOfBlock, &M::toEndOfBlock, false},
+        {QKeySequence::SelectStartOfBlock, &M::toStartOfBlock, true},
+        {QKeySequence::SelectEndOfBlock, &M::toEndOfBlock, true},
+        {QKeySequence::MoveToStartOfDocument, &M::toStart, false},
+        {QKeySequence::MoveToEndOfDocument, &M::toEnd, false},
+        {QKeySequence::SelectStartOfDocument, &M::toStart, true},
+        {QKeySequence::SelectEndOfDocument, &M::toEnd, true},
+        {QKeySequence::MoveToNextLine, &M::toNextLine, false},
+        {QKeySequence::MoveToPreviousLine, &M::toPreviousLine, false},
+        {QKeySequence::SelectNextLine, &M::toNextLine, true},
+        {QKeySequence::SelectPreviousLine, &M::toPreviousLine, true},
+        {QKeySequence::MoveToNextPage, &M::toNextPage, false},
+        {QKeySequence::MoveToPreviousPage, &M::toPreviousPage, false},
+        {QKeySequence::SelectNextPage, &M::toNextPage, true},
+        {QKeySequence::SelectPreviousPage, &M::toPreviousPage, true},
+    };
+    for (const Binding &b : Bindings) {
+        if (event == b.key) {
+            QTextCursor cursor = textCursor();
+            const qreal x = (this->*b.move)(cursor, b.select ? QTextCursor::KeepAnchor
+                                                             : QTextCursor::MoveAnchor);
+            setCursorKeepingGoal(cursor, x);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Right and Left without Shift take the caret to the end of a selection
+// the way they point, as in Qt's field.
+qreal MemoLongMode::toNextCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    const bool collapse = mode == QTextCursor::MoveAnchor && cursor.hasSelection();
+    cursor.setPosition(collapse ? cursor.selectionEnd() : nextPosition(cursor.position(), false),
+                       mode);
+    return -1;
+}
+
+qreal MemoLongMode::toPreviousCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    const bool collapse = mode == QTextCursor::MoveAnchor && cursor.hasSelection();
+    cursor.setPosition(
+        collapse ? cursor.selectionStart() : previousPosition(cursor.position(), false), mode);
+    return -1;
+}
+
+qreal MemoLongMode::toNextWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(nextPosition(cursor.position(), true), mode);
+    return -1;
+}
+
+qreal MemoLongMode::toPreviousWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(previousPosition(cursor.position(), true), mode);
+    return -1;
+}
+
+qreal MemoLongMode::toStartOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    const Line line = lineAt(cursor.position());
+    cursor.setPosition(line.block.position() + m_layout->fromLaidOut(line.block, lineStartOf(line)),
+                       mode);
+    return -1;
+}
+
+qreal MemoLongMode::toEndOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(endOfLine(lineAt(cursor.position())), mode);
+    return -1;
+}
+
+qreal MemoLongMode::toStartOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(lineAt(cursor.position()).block.position(), mode);
+    return -1;
+}
+
+qreal MemoLongMode::toEndOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    const QTextBlock block = lineAt(cursor.position()).block;
+    cursor.setPosition(block.position() + block.length() - 1, mode);
+    return -1;
+}
+
+qreal MemoLongMode::toStart(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(0, mode);
+    return -1;
+}
+
+qreal MemoLongMode::toEnd(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    cursor.setPosition(document()->characterCount() - 1, mode);
+    return -1;
+}
+
+qreal MemoLongMode::toNextLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    return byLine(cursor, mode, true);
+}
+
+qreal MemoLongMode::toPreviousLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    return byLine(cursor, mode, false);
+}
+
+qreal MemoLongMode::toNextPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    return byPage(cursor, mode, true);
+}
+
+qreal MemoLongMode::toPreviousPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+{
+    return byPage(cursor, mode, false);
+}
+
+// Selecting up from the first line or down from the last goes to the start
+// or the end of the text, as in Qt's field.
+qreal MemoLongMode::byLine(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const
+{
+    Line beyond = lineAt(cursor.position());
+    if (mode == QTextCursor::KeepAnchor && !(down ? next(beyond) : previous(beyond))) {
+        cursor.setPosition(down ? document()->characterCount() - 1 : 0, mode);
+        return -1;
+    }
+    qreal x = goalAt(cursor.position());
+    moveVertically(cursor, mode, down, x);
+    return x;
+}
+
+// The page keys as Qt's field takes them: the view goes on by as many
+// lines as it shows, and the caret with it, at the same x.
+qreal MemoLongMode::byPage(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const
+{
+    qreal x = goalAt(cursor.position());
+    for (int i = visibleLines(); i > 0; --i) {
+        if (!moveVertically(cursor, mode, down, x))
+            break;
+    }
+    return x;
+}
+
+// Up and Down as Qt's cursor moves: to the same x on the line above or
+// below, kept while the caret goes on up or down.
+bool MemoLongMode::moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down,
+                                  qreal &x) const
+{
+    const int position = cursor.position();
+    Line line = lineAt(position);
+    if (x < 0) {
+        LaidOut here;
+        layOut(line, here);
+        x = here.line.cursorToX(laidOutPlace(position) - here.base);
+    }
+    if (!(down ? next(line) : previous(line)))
+        return false;
+    LaidOut there;
+    layOut(line, there);
+    const int at = placeAtX(line, there, x);
+    cursor.setPosition(line.block.position() + m_layout->fromLaidOut(line.block, at), mode);
+    return true;
+}
+
+void MemoLongMode::setCursorKeepingGoal(const QTextCursor &cursor, qreal x)
+{
+    setTextCursor(cursor);
+    m_goalX = x;
+    m_goalAt = x < 0 ? -1 : cursor.position();
+}
+
+// The keys that delete by characters or words, which Qt's cursor would
+// count on the whole paragraph's layout.
+bool MemoLongMode::deleteKey(QKeyEvent *event)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor cursor = textCursor();
+    const int position = cursor.position();
+    if (event == QKeySequence::Delete) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(nextPosition(position, false), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteEndOfWord) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(nextPosition(position, true), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteStartOfWord) {
+        if (!cursor.hasSelection())
+            cursor.setPosition(previousPosition(position, true), QTextCursor::KeepAnchor);
+    } else {
+        return false;
+    }
+    cursor.removeSelectedText();
+    setCursorKeepingGoal(cursor, -1);
+    return true;
+}
+
+int MemoLongMode::nextPosition(int position, bool word) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
+    const int length = block.length() - 1;
+    // Past the end of a paragraph comes the start of the next, as in Qt.
+    if (at >= length)
+        return block.next().isValid() ? position + 1 : position;
+    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    const int start = std::max(0, at - Context);
+    for (int stretch = FirstStretch;; stretch *= 4) {
+        const int end = std::min(length, at + stretch);
+        const QTextLayout layout(textOf(block, start, end - start));
+        const int found = start + layout.nextCursorPosition(at - start, mode);
+        if (found < end || end == length)
+            return block.position() + found;
+    }
+}
+
+int MemoLongMode::previousPosition(int position, bool word) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    const int at = position - block.position();
+    if (at <= 0)
+        return std::max(0, position - 1);
+    const int length = block.length() - 1;
+    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    const int end = std::min(length, at + Context);
+    for (int stretch = FirstStretch;; stretch *= 4) {
+        const int start = std::max(0, at - stretch);
+        const QTextLayout layout(textOf(block, start, end - start));
+        const int found = start + layout.previousCursorPosition(at - start, mode);
+        if (found > start || start == 0)
+            return block.position() + found;
+    }
+}
