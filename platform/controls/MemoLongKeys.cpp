@@ -1,5 +1,6 @@
 #include "MemoLongMode.h"
 
+#include "CaretSteps.h"
 #include "MemoLayout.h"
 #include "TMemo.h"
 
@@ -11,10 +12,16 @@
 namespace {
 
 // A caret moves by characters and words as Qt's layout counts them on the
-// whole paragraph; they are counted on a stretch around it instead, which
-// gives the same places once it reaches past the neighbouring words.
-constexpr int Context = 64;
-constexpr int FirstStretch = 256;
+// whole paragraph, which is read a stretch around the caret at a time.
+platform::caret::Stretch stretchOf(const QTextBlock &block)
+{
+    return [block](int start, int count) { return textOf(block, start, count); };
+}
+
+platform::caret::Step stepOf(bool word)
+{
+    return word ? platform::caret::Step::Word : platform::caret::Step::Character;
+}
 
 } // namespace
 
@@ -253,17 +260,10 @@ int MemoLongMode::nextPosition(int position, bool word) const
     // Past the end of a paragraph comes the start of the next, as in Qt.
     if (at >= length)
         return block.next().isValid() ? position + 1 : position;
-    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    const int start = std::max(0, at - Context);
-    for (int stretch = FirstStretch;; stretch *= 4) {
-        const int end = std::min(length, at + stretch);
-        const QTextLayout layout(textOf(block, start, end - start));
-        const int found = start + layout.nextCursorPosition(at - start, mode);
-        if (found < end || end == length)
-            return block.position() + found;
-    }
+    return block.position() + platform::caret::next(stretchOf(block), length, at, stepOf(word));
 }
 
+// Before the start of a paragraph comes the end of the one before.
 int MemoLongMode::previousPosition(int position, bool word) const
 {
     const QTextBlock block = document()->findBlock(position);
@@ -271,13 +271,5 @@ int MemoLongMode::previousPosition(int position, bool word) const
     if (at <= 0)
         return std::max(0, position - 1);
     const int length = block.length() - 1;
-    const auto mode = word ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    const int end = std::min(length, at + Context);
-    for (int stretch = FirstStretch;; stretch *= 4) {
-        const int start = std::max(0, at - stretch);
-        const QTextLayout layout(textOf(block, start, end - start));
-        const int found = start + layout.previousCursorPosition(at - start, mode);
-        if (found > start || start == 0)
-            return block.position() + found;
-    }
+    return block.position() + platform::caret::previous(stretchOf(block), length, at, stepOf(word));
 }
