@@ -1,49 +1,15 @@
 #pragma once
 
-#include <QAccessibleWidget>
+class QAccessibleInterface;
+class QObject;
+class QString;
 
-class TMemo;
-
-// What assistive technology sees of a multi-line field while it wraps a
-// long paragraph itself. Qt's own description of the field finds the
-// places of characters on the paragraph's layout, which such a paragraph
-// does not have; this one tells the text, the caret and the selection as
-// Qt's does, asks the field where characters stand, and edits through the
-// field's document, so that its changes can be undone like typed ones.
-class TMemoAccessible : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
-                        public QAccessibleEditableTextInterface
+// Describes multi-line fields in long mode to assistive technology: their
+// text, caret and selection are those of the field's document, and the
+// field itself tells where the characters of its long paragraphs stand.
+class TMemoAccessible
 {
 public:
-    explicit TMemoAccessible(TMemo *memo);
-
-    // Installed once as a factory: answers for fields that wrap a long
-    // paragraph and leaves the rest to Qt.
+    // Installed once as a factory (see LongFieldAccessible::describe).
     static QAccessibleInterface *create(const QString &className, QObject *object);
-
-    QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text t, const QString &text) override;
-    QAccessible::State state() const override;
-    void *interface_cast(QAccessible::InterfaceType t) override;
-
-    void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint &point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int *startOffset, int *endOffset) const override;
-
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString &text) override;
-    void replaceText(int startOffset, int endOffset, const QString &text) override;
-
-private:
-    TMemo *memo() const;
 };
