@@ -74,14 +74,14 @@ const ColourName ColourNames[] = {
 struct FontStyleName
 {
     const char *name;
-    bool TForm::Design::*member;
+    bool WindowDesign::*member;
 };
 
 const FontStyleName FontStyleNames[] = {
-    {"fsBold", &TForm::Design::bold},
-    {"fsItalic", &TForm::Design::italic},
-    {"fsUnderline", &TForm::Design::underline},
-    {"fsStrikeOut", &TForm::Design::strikeOut},
+    {"fsBold", &WindowDesign::bold},
+    {"fsItalic", &WindowDesign::italic},
+    {"fsUnderline", &WindowDesign::underline},
+    {"fsStrikeOut", &WindowDesign::strikeOut},
 };
 
 } // namespace
@@ -187,11 +187,14 @@ const PropertyEntry TabStopProperties[] = {
      [](QWidget &w, const Setting &v, BuildContext &c) { c.setTabOrder(&w, integer(v)); }},
 };
 
+// The text a button, a line field or a label shows.
+template <class Control> void setText(QWidget &w, const Setting &v, BuildContext &)
+{
+    static_cast<Control &>(w).setText(text(v));
+}
+
 const PropertyEntry ButtonProperties[] = {
-    {"Caption", ValueType::Text,
-     [](QWidget &w, const Setting &v, BuildContext &) {
-         static_cast<TButton &>(w).setText(text(v));
-     }},
+    {"Caption", ValueType::Text, &setText<TButton>},
     {"OnClick", ValueType::Handler,
      [](QWidget &w, const Setting &v, BuildContext &c) {
          c.clickHandlers.emplace_back(&w, std::get<HandlerMethod>(v).index);
@@ -199,10 +202,7 @@ const PropertyEntry ButtonProperties[] = {
 };
 
 const PropertyEntry EditProperties[] = {
-    {"Text", ValueType::Text,
-     [](QWidget &w, const Setting &v, BuildContext &) {
-         static_cast<TEdit &>(w).setText(text(v));
-     }},
+    {"Text", ValueType::Text, &setText<TEdit>},
 };
 
 const PropertyEntry MemoProperties[] = {
@@ -213,10 +213,7 @@ const PropertyEntry MemoProperties[] = {
 };
 
 const PropertyEntry LabelProperties[] = {
-    {"Caption", ValueType::Text,
-     [](QWidget &w, const Setting &v, BuildContext &) {
-         static_cast<TLabel &>(w).setText(text(v));
-     }},
+    {"Caption", ValueType::Text, &setText<TLabel>},
 };
 
 // The window's own settings go into the design that the builder hands the

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "SyntaxTree.h"
-#include "TForm.h"
+#include "WindowDesign.h"
 
-#include <QColor>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
@@ -70,7 +69,7 @@ struct BuildContext
     int screenDpi = 96;
     int designDpi = 96;
     // The settings of the window itself, collected before anything is built.
-    TForm::Design design;
+    WindowDesign design;
     // The controls that take the focus, each with its place in the tab
     // order: the TabOrder it was given, or else its place among them.
     std::vector<std::pair<QWidget *, int>> tabStops;

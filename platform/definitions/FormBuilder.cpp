@@ -35,7 +35,7 @@ int screenDpi()
 
 // A negative font height is the height of the characters themselves; a
 // positive one is that of the whole line, internal leading included.
-QFont designFont(const TForm::Design &design, const BuildContext &context)
+QFont designFont(const WindowDesign &design, const BuildContext &context)
 {
     QFont font(design.fontName);
     font.setStyleHint(QFont::SansSerif);
@@ -55,7 +55,7 @@ QFont designFont(const TForm::Design &design, const BuildContext &context)
     return font;
 }
 
-QPalette designPalette(const TForm::Design &design)
+QPalette designPalette(const WindowDesign &design)
 {
     QPalette palette = QGuiApplication::palette();
     const QColor background =

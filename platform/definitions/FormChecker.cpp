@@ -2,7 +2,6 @@
 
 #include "ClassRegistry.h"
 #include "Parser.h"
-#include "TForm.h"
 
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -87,11 +86,18 @@ QString oneOf(const QStringList &names)
     return QStringLiteral("expected one of %1").arg(names.join(QLatin1StringView(", ")));
 }
 
+// What every window has, which no definition fills: the class that every
+// window class derives from.
+const QMetaObject &everyWindow()
+{
+    return *formClassEntry().metaObject;
+}
+
 // The fields that a window class declares itself, beyond what every window has.
 int fieldIndex(const QMetaObject &formClass, const QString &name)
 {
     const int index = formClass.indexOfProperty(name.toUtf8().constData());
-    if (index < TForm::staticMetaObject.propertyCount())
+    if (index < everyWindow().propertyCount())
         return -1;
     return formClass.property(index).metaType().flags() & QMetaType::PointerToQObject ? index : -1;
 }
@@ -123,7 +129,7 @@ public:
             filled.emplace(control.field, child.name);
             checked.controls.push_back(std::move(control));
         }
-        for (int i = TForm::staticMetaObject.propertyCount(); i < m_form.propertyCount(); ++i) {
+        for (int i = everyWindow().propertyCount(); i < m_form.propertyCount(); ++i) {
             const QMetaProperty field = m_form.property(i);
             if ((field.metaType().flags() & QMetaType::PointerToQObject) && !filled.count(i))
                 fail(root.position,
@@ -239,7 +245,7 @@ private:
 int findHandler(const QMetaObject &formClass, const QString &name)
 {
     const QByteArray wanted = name.toUtf8();
-    for (int i = TForm::staticMetaObject.methodCount(); i < formClass.methodCount(); ++i) {
+    for (int i = everyWindow().methodCount(); i < formClass.methodCount(); ++i) {
         const QMetaMethod method = formClass.method(i);
         if (method.name() == wanted && method.parameterCount() == 1 &&
             method.parameterMetaType(0) == QMetaType::fromType<QObject *>() &&

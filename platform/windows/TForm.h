@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TObject.h"
+#include "WindowDesign.h"
 
-#include <QColor>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -42,23 +42,7 @@ public:
     ~TForm() override;
 
     // The settings of the form definition that describe the window itself.
-    struct Design
-    {
-        // Outer position and size: frame and caption bar included.
-        QRect bounds{0, 0, 320, 240};
-        QString caption;
-        QColor colour;
-        QColor fontColour;
-        QString fontName = QStringLiteral("MS Sans Serif");
-        int fontHeight = -11;
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        bool strikeOut = false;
-        int pixelsPerInch = 96;
-        int textHeight = 13;
-        bool visible = false;
-    };
+    using Design = platform::WindowDesign;
 
     void Show();
     void Hide();
