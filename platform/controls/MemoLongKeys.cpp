@@ -30,52 +30,47 @@ bool MemoLongMode::keyPress(QKeyEvent *event)
     return moveKey(event) || deleteKey(event);
 }
 
-// The keys that move the caret, as Qt's field maps them, with the moves
-// that Qt works out on the whole paragraph's layout done here; returns
-// whether the key was one of them.
+// The keys that move the caret, as Qt's field maps them, each to its move.
+const MemoLongMode::KeyMove MemoLongMode::KeyMoves[] = {
+    {QKeySequence::MoveToNextChar, &MemoLongMode::toNextCharacter, false},
+    {QKeySequence::MoveToPreviousChar, &MemoLongMode::toPreviousCharacter, false},
+    {QKeySequence::SelectNextChar, &MemoLongMode::toNextCharacter, true},
+    {QKeySequence::SelectPreviousChar, &MemoLongMode::toPreviousCharacter, true},
+    {QKeySequence::MoveToNextWord, &MemoLongMode::toNextWord, false},
+    {QKeySequence::MoveToPreviousWord, &MemoLongMode::toPreviousWord, false},
+    {QKeySequence::SelectNextWord, &MemoLongMode::toNextWord, true},
+    {QKeySequence::SelectPreviousWord, &MemoLongMode::toPreviousWord, true},
+    {QKeySequence::MoveToStartOfLine, &MemoLongMode::toStartOfLine, false},
+    {QKeySequence::MoveToEndOfLine, &MemoLongMode::toEndOfLine, false},
+    {QKeySequence::SelectStartOfLine, &MemoLongMode::toStartOfLine, true},
+    {QKeySequence::SelectEndOfLine, &MemoLongMode::toEndOfLine, true},
+    {QKeySequence::MoveToStartOfBlock, &MemoLongMode::toStartOfBlock, false},
+    {QKeySequence::MoveToEndOfBlock, &MemoLongMode::toEndOfBlock, false},
+    {QKeySequence::SelectStartOfBlock, &MemoLongMode::toStartOfBlock, true},
+    {QKeySequence::SelectEndOfBlock, &MemoLongMode::toEndOfBlock, true},
+    {QKeySequence::MoveToStartOfDocument, &MemoLongMode::toStart, false},
+    {QKeySequence::MoveToEndOfDocument, &MemoLongMode::toEnd, false},
+    {QKeySequence::SelectStartOfDocument, &MemoLongMode::toStart, true},
+    {QKeySequence::SelectEndOfDocument, &MemoLongMode::toEnd, true},
+    {QKeySequence::MoveToNextLine, &MemoLongMode::toNextLine, false},
+    {QKeySequence::MoveToPreviousLine, &MemoLongMode::toPreviousLine, false},
+    {QKeySequence::SelectNextLine, &MemoLongMode::toNextLine, true},
+    {QKeySequence::SelectPreviousLine, &MemoLongMode::toPreviousLine, true},
+    {QKeySequence::MoveToNextPage, &MemoLongMode::toNextPage, false},
+    {QKeySequence::MoveToPreviousPage, &MemoLongMode::toPreviousPage, false},
+    {QKeySequence::SelectNextPage, &MemoLongMode::toNextPage, true},
+    {QKeySequence::SelectPreviousPage, &MemoLongMode::toPreviousPage, true},
+};
+
+// The moves that Qt works out on the whole paragraph's layout are done
+// here; returns whether the key was one of them. A key that stands for
+// more than one takes the first.
 bool MemoLongMode::moveKey(QKeyEvent *event)
 {
-    struct Binding
-    {
-        QKeySequence::StandardKey key;
-        Move move;
-        bool select;
-    };
-    using M = MemoLongMode;
-    static const Binding Bindings[] = {
-        {QKeySequence::MoveToNextChar, &M::toNextCharacter, false},
-        {QKeySequence::MoveToPreviousChar, &M::toPreviousCharacter, false},
-        {QKeySequence::SelectNextChar, &M::toNextCharacter, true},
-        {QKeySequence::SelectPreviousChar, &M::toPreviousCharacter, true},
-        {QKeySequence::MoveToNextWord, &M::toNextWord, false},
-        {QKeySequence::MoveToPreviousWord, &M::toPreviousWord, false},
-        {QKeySequence::SelectNextWord, &M::toNextWord, true},
-        {QKeySequence::SelectPreviousWord, &M::toPreviousWord, true},
-        {QKeySequence::MoveToStartOfLine, &M::toStartOfLine, false},
-        {QKeySequence::MoveToEndOfLine, &M::toEndOfLine, false},
-        {QKeySequence::SelectStartOfLine, &M::toStartOfLine, true},
-        {QKeySequence::SelectEndOfLine, &M::toEndOfLine, true},
-        {QKeySequence::MoveToStartOfBlock, &M::toStartOfBlock, false},
-        {QKeySequence::MoveToEndOfBlock, &M::toEndOfBlock, false},
-        {QKeySequence::SelectStartOfBlock, &M::toStartOfBlock, true},
-        {QKeySequence::SelectEndOfBlock, &M::toEndOfBlock, true},
-        {QKeySequence::MoveToStartOfDocument, &M::toStart, false},
-        {QKeySequence::MoveToEndOfDocument, &M::toEnd, false},
-        {QKeySequence::SelectStartOfDocument, &M::toStart, true},
-        {QKeySequence::SelectEndOfDocument, &M::toEnd, true},
-        {QKeySequence::MoveToNextLine, &M::toNextLine, false},
-        {QKeySequence::MoveToPreviousLine, &M::toPreviousLine, false},
-        {QKeySequence::SelectNextLine, &M::toNextLine, true},
-        {QKeySequence::SelectPreviousLine, &M::toPreviousLine, true},
-        {QKeySequence::MoveToNextPage, &M::toNextPage, false},
-        {QKeySequence::MoveToPreviousPage, &M::toPreviousPage, false},
-        {QKeySequence::SelectNextPage, &M::toNextPage, true},
-        {QKeySequence::SelectPreviousPage, &M::toPreviousPage, true},
-    };
-    for (const Binding &b : Bindings) {
-        if (event == b.key) {
+    for (const KeyMove &m : KeyMoves) {
+        if (event == m.key) {
             QTextCursor cursor = textCursor();
-            const qreal x = (this->*b.move)(cursor, b.select ? QTextCursor::KeepAnchor
+            const qreal x = (this->*m.move)(cursor, m.select ? QTextCursor::KeepAnchor
                                                              : QTextCursor::MoveAnchor);
             setCursorKeepingGoal(cursor, x);
             return true;

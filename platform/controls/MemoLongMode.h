@@ -2,6 +2,7 @@
 
 #include "MemoLines.h"
 
+#include <QKeySequence>
 #include <QPalette>
 #include <QTextCursor>
 #include <QVariant>
@@ -73,6 +74,14 @@ private:
     // A key's move of the cursor; gives the x the caret keeps while it
     // goes on up or down, or -1.
     using Move = qreal (MemoLongMode::*)(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
+    // A key and its move, which selects with the key that says so.
+    struct KeyMove
+    {
+        QKeySequence::StandardKey key;
+        Move move;
+        bool select;
+    };
+    static const KeyMove KeyMoves[];
     bool moveKey(QKeyEvent *event);
     bool deleteKey(QKeyEvent *event);
     qreal toNextCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
