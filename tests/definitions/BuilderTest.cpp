@@ -6,12 +6,14 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -53,6 +55,26 @@ std::vector<std::string> namesOf(const std::vector<QWidget *> &widgets)
     for (const QWidget *widget : widgets)
         names.push_back(widget->objectName().toStdString());
     return names;
+}
+
+// The columns, from the left edge of a label, that its caption inks when
+// the label is drawn with room to spare on the right: a caption cut off at
+// the label's width inks columns past it.
+std::pair<int, int> inkedColumns(QWidget &label)
+{
+    const QSize size = label.size();
+    label.resize(size.width() + 60, size.height());
+    const QImage drawn = label.grab().toImage();
+    label.resize(size);
+    const QRgb background = drawn.pixel(drawn.width() - 1, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < drawn.width(); ++x)
+        for (int y = 0; y < drawn.height(); ++y)
+            if (drawn.pixel(x, y) != background) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    return {first, last};
 }
 
 // Where Tab goes from a control by Qt's own focus chain, which runs round the
@@ -220,7 +242,9 @@ struct LabelSizeCase
 // A label is as high as the design's text height, scaled, like a field,
 // whatever its stored height and the line height of the font standing in
 // for the design's. It keeps the width the design measured its caption at,
-// scaled, and takes the caption's own where that is wider or none is given.
+// scaled, and takes the caption's own where that is wider or none is given:
+// the caption is never cut off, and the label, which paints its background,
+// reaches no further than its caption, so it covers nothing to its right.
 TEST(Builder, LabelTakesTheDesignsTextHeightAndCaptionWidth)
 {
     const char *liberation = "Font.Name = 'Liberation Sans'\nFont.Height = -11\nTextHeight = 13";
@@ -243,13 +267,15 @@ TEST(Builder, LabelTakesTheDesignsTextHeightAndCaptionWidth)
         SCOPED_TRACE(c.name);
         TTestForm form;
         ASSERT_TRUE(loads(form, testFormDefinition({.form = c.form, .label = c.label})));
-        const int caption =
-            QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text());
+        const auto [first, last] = inkedColumns(*form.Label1);
+        ASSERT_GE(first, 0) << "the caption is drawn";
+        EXPECT_LT(last, form.Label1->width()) << "the caption is whole";
         if (c.width) {
-            ASSERT_LT(caption, *c.width);
+            ASSERT_LT(last + 1, *c.width) << "the caption is narrower than designed";
             EXPECT_EQ(form.Label1->width(), *c.width);
         } else {
-            EXPECT_EQ(form.Label1->width(), caption);
+            // A glyph's ink may stop a pixel or two short of its advance.
+            EXPECT_LE(form.Label1->width(), last + 1 + 3) << "the label ends with its caption";
         }
         EXPECT_EQ(form.Label1->height(), c.height);
     }
