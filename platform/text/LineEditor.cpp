@@ -1,7 +1,6 @@
 #include "LineEditor.h"
 
 #include <algorithm>
-#include <utility>
 
 void LineEditor::reset(const QString &text)
 {
@@ -9,8 +8,6 @@ void LineEditor::reset(const QString &text)
     m_cursor = int(m_text.size());
     deselect();
     m_history.clear();
-    m_undoState = 0;
-    m_separator = false;
 }
 
 int LineEditor::anchor() const
@@ -49,37 +46,19 @@ void LineEditor::select(int start, int end)
     m_cursor = end;
 }
 
-LineEditor::Record &LineEditor::add(Record record)
+void LineEditor::moveTo(const CaretPlace &place)
 {
-    m_history.erase(m_history.begin() + m_undoState, m_history.end());
-    if (m_separator && !m_history.empty() && m_history.back().kind != Separator)
-        m_history.push_back({Separator, m_cursor, 0, 0, m_selStart, m_selEnd});
-    m_separator = false;
-    m_history.push_back(std::move(record));
-    m_undoState = int(m_history.size());
-    return m_history.back();
-}
-
-LineEditor::Record *LineEditor::runToExtend(Kind kind)
-{
-    if (m_separator || m_history.empty() || m_undoState != int(m_history.size()))
-        return nullptr;
-    Record &last = m_history.back();
-    return last.kind == kind ? &last : nullptr;
+    m_cursor = place.cursor;
+    m_selStart = place.selStart;
+    m_selEnd = place.selEnd;
 }
 
 void LineEditor::removeSelection()
 {
     if (!hasSelection())
         return;
-    separate();
-    add({SelectionSet, m_cursor, 0, 0, m_selStart, m_selEnd});
-    // Undo puts the caret back where it was when it was inside the
-    // selection, and at the end of the selection otherwise.
     const int length = m_selEnd - m_selStart;
-    const bool inside = m_selStart <= m_cursor && m_cursor < m_selEnd;
-    add({inside ? DeletedSelection : RemovedSelection, m_selStart, length, m_cursor, -1, -1,
-         m_text.mid(m_selStart, length)});
+    m_history.selectionRemoved(place(), m_text.mid(m_selStart, length));
     m_text.remove(m_selStart, length);
     if (m_cursor > m_selStart)
         m_cursor -= std::min(m_cursor, m_selEnd) - m_selStart;
@@ -92,17 +71,11 @@ void LineEditor::insert(const QString &text)
     if (text.isEmpty())
         return;
     const int at = m_cursor;
-    const int length = int(text.size());
     m_text.insert(at, text);
-    // Qt's field records a separator due before an insertion with the caret
-    // already past the first character inserted, and redo puts it there.
-    m_cursor = at + 1;
-    Record *run = runToExtend(Inserted);
-    if (run && run->position + run->length == at)
-        run->length += length;
-    else
-        add({Inserted, at, length});
-    m_cursor = at + length;
+    // Qt's field has the caret past the first character inserted by the
+    // time it ends the group before, and a redo of that group puts it there.
+    m_history.typed(at, int(text.size()), {at + 1});
+    m_cursor = at + int(text.size());
 }
 
 void LineEditor::paste(const QString &text)
@@ -114,26 +87,15 @@ void LineEditor::paste(const QString &text)
     separate();
 }
 
-// Removes the character at the caret, recording it as removed by
-// Backspace (the caret was after it) or by Delete.
-void LineEditor::removeOne(bool backward)
+void LineEditor::erase(EditHistory::Kind kind, int position, int count)
 {
-    if (m_cursor >= int(m_text.size()))
-        return;
-    const QChar removed = m_text.at(m_cursor);
-    m_text.remove(m_cursor, 1);
-    const Kind kind = backward ? RemovedBackward : RemovedForward;
-    Record *run = runToExtend(kind);
-    if (run && backward && run->position == m_cursor + 1) {
-        run->position = m_cursor;
-        run->characters.prepend(removed);
-        ++run->length;
-    } else if (run && !backward && run->position == m_cursor) {
-        run->characters.append(removed);
-        ++run->length;
-    } else {
-        add({kind, m_cursor, 1, 0, -1, -1, QString(removed)});
-    }
+    const QString erased = m_text.mid(position, count);
+    m_text.remove(position, count);
+    // Qt's field erases a code unit at a time, Backspace from the last one;
+    // a group ended before is redone with the caret at the first one erased.
+    const bool backward = kind == EditHistory::Kind::ErasingBackward;
+    m_history.erased(kind, position, erased, {backward ? position + count - 1 : position});
+    m_cursor = position;
 }
 
 void LineEditor::removeBackward(Unit unit)
@@ -151,13 +113,10 @@ void LineEditor::removeBackward(Unit unit)
         return;
     // Backspace takes one code unit, or both halves of a surrogate pair;
     // Qt's field does the same rather than a whole character.
-    --m_cursor;
-    if (m_cursor > 0 && m_text.at(m_cursor).isLowSurrogate() &&
-        m_text.at(m_cursor - 1).isHighSurrogate()) {
-        removeOne(true);
-        --m_cursor;
-    }
-    removeOne(true);
+    int from = m_cursor - 1;
+    if (from > 0 && m_text.at(from).isLowSurrogate() && m_text.at(from - 1).isHighSurrogate())
+        --from;
+    erase(EditHistory::Kind::ErasingBackward, from, m_cursor - from);
 }
 
 // Qt's field takes a word by growing the selection, if any, by a word from
@@ -170,99 +129,19 @@ void LineEditor::removeForward(Unit unit)
         removeSelection();
         return;
     }
-    for (int n = nextPosition(m_cursor, Unit::Character) - m_cursor; n > 0; --n)
-        removeOne(false);
+    const int count = nextPosition(m_cursor, Unit::Character) - m_cursor;
+    if (count > 0)
+        erase(EditHistory::Kind::ErasingForward, m_cursor, count);
 }
 
-// Undo and redo walk the history record by record and stop between two
-// neighbours of different kinds, with the selection records (removed
-// selections and the selection they restore) joining whatever follows them.
 void LineEditor::undo()
 {
-    if (!isUndoAvailable())
-        return;
-    deselect();
-    while (m_undoState > 0) {
-        Record &record = m_history[--m_undoState];
-        switch (record.kind) {
-        case Inserted:
-            record.characters = m_text.mid(record.position, record.length);
-            m_text.remove(record.position, record.length);
-            m_cursor = record.position;
-            break;
-        case SelectionSet:
-            m_selStart = record.selStart;
-            m_selEnd = record.selEnd;
-            m_cursor = record.position;
-            break;
-        case RemovedBackward:
-        case RemovedSelection:
-            m_text.insert(record.position, std::exchange(record.characters, QString()));
-            m_cursor = record.position + record.length;
-            break;
-        case RemovedForward:
-            m_text.insert(record.position, std::exchange(record.characters, QString()));
-            m_cursor = record.position;
-            break;
-        case DeletedSelection:
-            m_text.insert(record.position, std::exchange(record.characters, QString()));
-            m_cursor = record.cursor;
-            break;
-        case Separator:
-            continue;
-        }
-        if (m_undoState > 0) {
-            const Kind next = m_history[m_undoState - 1].kind;
-            if (next != record.kind && next < RemovedSelection &&
-                (record.kind < RemovedSelection || next == Separator))
-                break;
-        }
-    }
-    separate();
+    if (m_history.canUndo())
+        moveTo(m_history.undo(m_text));
 }
 
 void LineEditor::redo()
 {
-    if (!isRedoAvailable())
-        return;
-    deselect();
-    while (m_undoState < int(m_history.size())) {
-        Record &record = m_history[m_undoState++];
-        switch (record.kind) {
-        case Inserted:
-            m_text.insert(record.position, std::exchange(record.characters, QString()));
-            m_cursor = record.position + record.length;
-            break;
-        case SelectionSet:
-        case Separator:
-            m_selStart = record.selStart;
-            m_selEnd = record.selEnd;
-            m_cursor = record.position;
-            break;
-        case RemovedBackward:
-        case RemovedForward:
-        case RemovedSelection:
-        case DeletedSelection:
-            record.characters = m_text.mid(record.position, record.length);
-            m_text.remove(record.position, record.length);
-            m_selStart = record.selStart;
-            m_selEnd = record.selEnd;
-            m_cursor = record.position;
-            break;
-        }
-        if (m_undoState < int(m_history.size())) {
-            const Kind next = m_history[m_undoState].kind;
-            if (next != record.kind && record.kind < RemovedSelection && next != Separator &&
-                (next < RemovedSelection || record.kind == Separator))
-                break;
-        }
-    }
-    // A record's selection of -1 stands for none, as in Qt's field.
-    if (m_selStart < 0 || m_selEnd <= m_selStart)
-        deselect();
-    // A separator is recorded while the first change after it is, when an
-    // insertion has already moved the caret past its first character; a
-    // redo that ends on one after the last character leaves Qt's caret past
-    // the end of the text. Here it stays at the end.
-    m_cursor = std::min(m_cursor, int(m_text.size()));
+    if (m_history.canRedo())
+        moveTo(m_history.redo(m_text));
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "CaretSteps.h"
+#include "EditHistory.h"
 
 #include <QString>
-
-#include <cstdint>
-#include <vector>
 
 // The editing of one line of text without laying it out: the text, the
 // caret, the selection and an undo history. Qt's own line field lays its
@@ -13,11 +11,9 @@
 // characters cannot afford; this does the same editing at a cost that
 // grows with the size of the change, not with the length of the text.
 //
-// Changes are recorded and grouped for undo the way Qt's line field groups
-// them: a run of typed characters, a run of Backspaces or a run of Deletes
-// is undone at once, a removed selection goes with what replaced it, and a
-// move of the caret ends a run. Caret movement by characters and words
-// follows Qt's rules, worked out on a short stretch around the caret.
+// Changes are grouped for undo the way Qt's line field groups them (see
+// EditHistory), and the caret moves by characters and words by Qt's rules,
+// worked out on a short stretch around the caret (see CaretSteps).
 class LineEditor
 {
 public:
@@ -56,12 +52,12 @@ public:
     // Pasting adds a change of its own, apart from any typing around it.
     void paste(const QString &text);
 
-    bool isUndoAvailable() const { return m_undoState > 0; }
-    bool isRedoAvailable() const { return m_undoState < int(m_history.size()); }
+    bool isUndoAvailable() const { return m_history.canUndo(); }
+    bool isRedoAvailable() const { return m_history.canRedo(); }
     void undo();
     void redo();
     // Ends the current run of changes, as a move of the caret does.
-    void separate() { m_separator = true; }
+    void separate() { m_history.separate(); }
 
     // The caret position one character or one word after or before the
     // given one, as Qt's text layout counts them.
@@ -75,49 +71,15 @@ public:
     }
 
 private:
-    // The kinds of change and their order matter: undo and redo group
-    // neighbouring records by comparing their kinds, as Qt's field does.
-    enum Kind : std::uint8_t
-    {
-        Separator,
-        Inserted,
-        RemovedBackward,
-        RemovedForward,
-        RemovedSelection,
-        DeletedSelection,
-        SelectionSet
-    };
-    // One change of a run of characters side by side. Qt's field records a
-    // change a character at a time; a run of records of one kind is never
-    // split by undo or redo, so one record stands for the whole run here,
-    // and a paste of millions of characters costs one record, not millions.
-    struct Record
-    {
-        Kind kind;
-        // Where the characters stand, and how many there are.
-        int position;
-        int length = 0;
-        // The caret that undoing a deleted selection leaves; the caret of a
-        // separator or of a selection set.
-        int cursor = 0;
-        int selStart = -1;
-        int selEnd = -1;
-        // The characters that are out of the text: the removed ones while
-        // the change is in effect, the inserted ones once it is undone.
-        QString characters = {};
-    };
-
-    Record &add(Record record);
-    // The last record, if the next change of the kind may join it.
-    Record *runToExtend(Kind kind);
+    CaretPlace place() const { return {m_cursor, m_selStart, m_selEnd}; }
+    void moveTo(const CaretPlace &place);
     void deselect() { m_selStart = m_selEnd = 0; }
-    void removeOne(bool backward);
+    // Takes count characters from the position, as Backspace or Delete.
+    void erase(EditHistory::Kind kind, int position, int count);
 
     QString m_text;
     int m_cursor = 0;
     int m_selStart = 0;
     int m_selEnd = 0;
-    std::vector<Record> m_history;
-    int m_undoState = 0;
-    bool m_separator = false;
+    EditHistory m_history;
 };
