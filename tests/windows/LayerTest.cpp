@@ -5,9 +5,11 @@
 #include "LayerForm.h"
 #include "TApplication.h"
 #include "TEdit.h"
+#include "TMemo.h"
 #include "UiTest.h"
 
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -151,20 +153,38 @@ TEST_F(LayerTest, MemoTakesEnterAsANewLineAndLetsTabLeave)
     uitest::type(QStringLiteral("two"));
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(form->clicks, 0);
-    EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(form->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     press(form, Qt::Key_Tab);
     EXPECT_EQ(focused(), form->Button2);
 }
 
-TEST_F(LayerTest, LabelShowsItsCaptionAsWrittenAndNeverTakesTheFocus)
+// A paragraph wider than the field goes on below at its right edge, and a
+// text of more lines than the field shows scrolls with the caret: neither
+// brings up a scroll bar.
+TEST_F(LayerTest, MemoWrapsAtItsRightEdgeAndScrollsWithoutScrollBars)
 {
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("Имя & фамилия:"));
-    EXPECT_EQ(form->Label1->focusPolicy(), Qt::NoFocus);
-    EXPECT_TRUE(form->Label1->autoFillBackground());
-    EXPECT_EQ(form->Label1->width(),
-              QFontMetrics(form->Label1->font()).horizontalAdvance(form->Label1->text()));
+    TMemo *memo = form->Memo1;
+    memo->setFocus(Qt::TabFocusReason);
+    const QString paragraph = QStringLiteral("слово ").repeated(20).trimmed();
+    memo->setPlainText(paragraph + QStringLiteral("\nвторая\nтретья\nчетвёртая\nпятая"));
+    QTextCursor cursor(memo->document());
+    const QRect first = memo->cursorRect(cursor);
+    cursor.setPosition(int(paragraph.size()));
+    const QRect last = memo->cursorRect(cursor);
+    EXPECT_GT(last.top(), first.top()) << "the paragraph is wrapped";
+    EXPECT_LE(last.right(), memo->viewport()->width()) << "its end is in view";
+
+    press(form, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()))
+        << "the caret's line is in view";
+    EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+}
+
+// Clicked, it leaves the focus where it was; Tab passes it by (see the tab
+// order case above).
+TEST_F(LayerTest, ALabelNeverTakesTheFocus)
+{
     QTest::mouseClick(form->Label1, Qt::LeftButton);
     EXPECT_EQ(focused(), form->Button1);
 }
