@@ -10,6 +10,9 @@
 #include "Unit3.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -323,58 +326,39 @@ TEST_F(ProgramTest, ClosingTheMainMenuEndsTheProgram)
     EXPECT_TRUE(Application->Terminated());
 }
 
-struct WindowCase
+// What a person sees of each window: every control inside the window at
+// the window's own size, none over another, and every caption within its
+// control. Where the windows stand, how large they are and what they are
+// called is checked on real desktops by the end-to-end tests, and what
+// each control says by the screen reader case below.
+TEST_F(ProgramTest, EveryWindowShowsEachControlWholeAndApart)
 {
-    TForm *(*window)();
-    QRect outer;
-    const char *caption;
-    std::vector<std::pair<QWidget *, const char *>> (*texts)();
-};
-
-TEST_F(ProgramTest, EachWindowHasItsCaptionPlaceSizeAndTexts)
-{
-    auto text = [](QWidget *w) {
-        if (auto *button = qobject_cast<QPushButton *>(w))
-            return button->text();
-        return qobject_cast<QLabel *>(w)->text();
-    };
-    const WindowCase cases[] = {
-        {[] { return static_cast<TForm *>(Form1); },
-         {367, 311, 400, 211},
-         "Перевод абитуриентов в студенты 1-го курса",
-         [] {
-             return std::vector<std::pair<QWidget *, const char *>>{
-                 {Form1->Button1, "Сформировать студенческие группы"},
-                 {Form1->Button2, "Назначить старост"}};
-         }},
-        {[] { return static_cast<TForm *>(Form2); },
-         {318, 226, 390, 291},
-         "Сформировать списки студенческих групп",
-         [] {
-             return std::vector<std::pair<QWidget *, const char *>>{
-                 {Form2->Label1, "Форма обучения:"},
-                 {Form2->Label2, "Изучаемый язык:"},
-                 {Form2->Button1, "Главное меню"},
-                 {Form2->Button2, "Сформировать"}};
-         }},
-        {[] { return static_cast<TForm *>(Form3); },
-         {253, 191, 310, 290},
-         "Назначение старост групп",
-         [] {
-             return std::vector<std::pair<QWidget *, const char *>>{
-                 {Form3->Label1, "Ф.И.О:"},
-                 {Form3->Label2, "Группа:"},
-                 {Form3->Button1, "Главное меню"},
-                 {Form3->Button2, "Назначить старостой"}};
-         }},
-    };
-    for (const WindowCase &c : cases) {
-        TForm *window = c.window();
+    for (TForm *window :
+         {static_cast<TForm *>(Form1), static_cast<TForm *>(Form2), static_cast<TForm *>(Form3)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
         window->Show();
-        EXPECT_EQ(window->frameGeometry(), c.outer) << c.caption;
-        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
-        for (const auto &[control, expected] : c.texts())
-            EXPECT_EQ(text(control), QString::fromUtf8(expected)) << c.caption;
+        std::vector<std::pair<QWidget *, QRect>> controls;
+        for (QWidget *control : window->findChildren<QWidget *>()) {
+            if (qobject_cast<QPushButton *>(control) || qobject_cast<QLabel *>(control) ||
+                qobject_cast<QLineEdit *>(control) || qobject_cast<QPlainTextEdit *>(control))
+                controls.emplace_back(control,
+                                      QRect(control->mapTo(window, QPoint(0, 0)), control->size()));
+        }
+        ASSERT_GE(controls.size(), 2u);
+        for (const auto &[control, place] : controls) {
+            const std::string name = control->objectName().toStdString();
+            EXPECT_TRUE(window->rect().contains(place)) << name << " lies outside the window";
+            const auto *button = qobject_cast<QPushButton *>(control);
+            const auto *label = qobject_cast<QLabel *>(control);
+            if (button || label) {
+                const QString caption = button ? button->text() : label->text();
+                EXPECT_LE(QFontMetrics(control->font()).horizontalAdvance(caption), place.width())
+                    << name << "'s caption is cut off";
+            }
+            for (const auto &[other, otherPlace] : controls)
+                EXPECT_TRUE(other == control || !place.intersects(otherPlace))
+                    << name << " covers " << other->objectName().toStdString();
+        }
         window->Hide();
     }
 }
