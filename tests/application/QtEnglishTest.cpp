@@ -21,11 +21,14 @@ TEST(QtEnglishTest, WithoutTheTranslationTheProgramStartsInQtsEnglish)
     Application->CreateForm(form);
     form->Show();
     ASSERT_TRUE(uitest::waitActive(form));
-    EXPECT_TRUE(uitest::contextMenuTexts(form->Edit1).contains(QStringLiteral("Select All")));
-    EXPECT_EQ(uitest::noticeTexts([] {
-                  Application->MessageBox(QStringLiteral("Сообщение"), QStringLiteral(" "), 0);
-              }),
-              QStringList{QStringLiteral("OK")});
+    QStringList menu, notice;
+    ASSERT_NO_FATAL_FAILURE(menu = uitest::contextMenuTexts(form->Edit1));
+    EXPECT_TRUE(menu.contains(QStringLiteral("Select All")));
+    ASSERT_NO_FATAL_FAILURE(notice = uitest::noticeTexts([] {
+                                Application->MessageBox(QStringLiteral("Сообщение"),
+                                                        QStringLiteral(" "), 0);
+                            }));
+    EXPECT_EQ(notice, QStringList{QStringLiteral("OK")});
 }
 
 } // namespace

@@ -81,7 +81,8 @@ TEST_F(QtTextsTest, EveryTextQtShowsIsRussianWhateverTheLocale)
     ASSERT_NE(QLocale::system().language(), QLocale::Russian);
     for (const TextsCase &c : Cases) {
         SCOPED_TRACE(c.name);
-        const QStringList texts = c.texts(form);
+        QStringList texts;
+        ASSERT_NO_FATAL_FAILURE(texts = c.texts(form));
         EXPECT_FALSE(texts.isEmpty());
         for (const QString &text : texts)
             EXPECT_TRUE(isRussian(text)) << text.toStdString();

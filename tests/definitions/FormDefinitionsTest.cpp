@@ -14,13 +14,13 @@ namespace {
 class FormDefinitionsTest : public testing::Test
 {
 protected:
-    QString write(const char *name, const QByteArray &text)
+    // Writes a definition file and tells its path.
+    void write(const char *name, const QByteArray &text, QString &path)
     {
-        const QString path = m_dir.filePath(QLatin1StringView(name));
+        path = m_dir.filePath(QLatin1StringView(name));
         QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return path;
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
     }
 
     QTemporaryDir m_dir;
@@ -28,10 +28,12 @@ protected:
 
 TEST_F(FormDefinitionsTest, FindsEachClassByItsTopLevelObject)
 {
-    const QString first = write("a.form", "// comment\nobject Form1: TForm1\nend\n");
-    const QString second = write("b.form", "OBJECT Form2 : TForm2\n  Caption = 'x'\nend\n");
-    const QString broken = write("c.form", "objekt Form3: TForm3\nend\n");
-    const QString noColon = write("d.form", "object Form4 TForm4\nend\n");
+    QString first, second, broken, noColon;
+    ASSERT_NO_FATAL_FAILURE(write("a.form", "// comment\nobject Form1: TForm1\nend\n", first));
+    ASSERT_NO_FATAL_FAILURE(
+        write("b.form", "OBJECT Form2 : TForm2\n  Caption = 'x'\nend\n", second));
+    ASSERT_NO_FATAL_FAILURE(write("c.form", "objekt Form3: TForm3\nend\n", broken));
+    ASSERT_NO_FATAL_FAILURE(write("d.form", "object Form4 TForm4\nend\n", noColon));
     const platform::FormDefinitions definitions({first, second, broken, noColon});
 
     EXPECT_EQ(definitions.pathOf(QStringLiteral("TForm1")), first);
@@ -44,8 +46,9 @@ TEST_F(FormDefinitionsTest, FindsEachClassByItsTopLevelObject)
 
 TEST_F(FormDefinitionsTest, ASecondDefinitionOfAClassIsReportedAndTheFirstKept)
 {
-    const QString first = write("Unit1.form", "object Form1: TForm1\nend\n");
-    const QString second = write("Unit4.form", "\nobject Other:  TForm1\nend\n");
+    QString first, second;
+    ASSERT_NO_FATAL_FAILURE(write("Unit1.form", "object Form1: TForm1\nend\n", first));
+    ASSERT_NO_FATAL_FAILURE(write("Unit4.form", "\nobject Other:  TForm1\nend\n", second));
     const platform::FormDefinitions definitions({first, second});
 
     EXPECT_EQ(definitions.pathOf(QStringLiteral("TForm1")), first);

@@ -53,18 +53,18 @@ std::string describe(const TForm &form)
     return lines.join(u'\n').toStdString();
 }
 
-// The same window built on its own from its definition, as start-up built
-// every window before.
-template <class T> std::string describeFreshlyBuilt()
+// The window is as the same window built on its own from its definition,
+// as start-up built every window before.
+template <class T> void expectAsFreshlyBuilt(const T &window)
 {
     T reference;
     const QString path = platform::FormDefinitions::resources().pathOf(
         QLatin1StringView(T::staticMetaObject.className()));
     QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_FALSE(
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    ASSERT_FALSE(
         platform::FormBuilder::load(reference, file.readAll(), QFileInfo(path).fileName()));
-    return describe(reference);
+    EXPECT_EQ(describe(window), describe(reference));
 }
 
 void createProgramWindows()
@@ -84,7 +84,7 @@ TEST(DeferredBuildTest, AKeyBeforeTheFirstFrameFindsTheTaskWindowWhole)
 
     uitest::press(Form1, Qt::Key_Return);
     EXPECT_EQ(uitest::visibleForms(), std::vector<TForm *>{Form2});
-    EXPECT_EQ(describe(*Form2), describeFreshlyBuilt<TForm2>());
+    ASSERT_NO_FATAL_FAILURE(expectAsFreshlyBuilt(*Form2));
     ASSERT_TRUE(uitest::waitActive(Form2));
     EXPECT_EQ(QApplication::focusWidget(), Form2->Button1);
 
@@ -99,8 +99,8 @@ TEST(DeferredBuildTest, EveryWindowIsBuiltOnceTheMainWindowIsDrawnWithoutAnyInpu
     ASSERT_FALSE(Application->allFormsBuilt());
     Form1->Show();
     EXPECT_TRUE(QTest::qWaitFor([] { return Application->allFormsBuilt(); }));
-    EXPECT_EQ(describe(*Form2), describeFreshlyBuilt<TForm2>());
-    EXPECT_EQ(describe(*Form3), describeFreshlyBuilt<TForm3>());
+    ASSERT_NO_FATAL_FAILURE(expectAsFreshlyBuilt(*Form2));
+    ASSERT_NO_FATAL_FAILURE(expectAsFreshlyBuilt(*Form3));
 }
 
 TEST(DeferredBuildTest, AWindowShownByAnyMeansIsWhole)
@@ -109,7 +109,7 @@ TEST(DeferredBuildTest, AWindowShownByAnyMeansIsWhole)
     ASSERT_FALSE(Form3->isBuilt());
     Form3->show();
     EXPECT_TRUE(Form3->isVisible());
-    EXPECT_EQ(describe(*Form3), describeFreshlyBuilt<TForm3>());
+    ASSERT_NO_FATAL_FAILURE(expectAsFreshlyBuilt(*Form3));
 }
 
 TEST(DeferredBuildTest, AWindowsDesignAndTabOrderAreThereBeforeItIsBuilt)
@@ -118,5 +118,5 @@ TEST(DeferredBuildTest, AWindowsDesignAndTabOrderAreThereBeforeItIsBuilt)
     ASSERT_FALSE(Form2->isBuilt());
     EXPECT_EQ(Form2->design().caption, QStringLiteral("Сформировать списки студенческих групп"));
     EXPECT_EQ(Form2->tabStops().size(), size_t(4));
-    EXPECT_EQ(describe(*Form2), describeFreshlyBuilt<TForm2>());
+    ASSERT_NO_FATAL_FAILURE(expectAsFreshlyBuilt(*Form2));
 }

@@ -129,7 +129,7 @@ TEST_F(FocusInViewTest, EveryWindowShowsWithItsFocusedControlInView)
         ASSERT_EQ(visibleForms(), std::vector<TForm *>{front});
         // As it shows, before the window system makes it active.
         EXPECT_TRUE(inView(*front, front->focusWidget()));
-        settle(front);
+        ASSERT_NO_FATAL_FAILURE(settle(front));
         EXPECT_TRUE(inView(*front, QApplication::focusWidget()));
     }
     EXPECT_TRUE(windowScrollBar(*Form2, Qt::Vertical) &&
@@ -150,7 +150,7 @@ TEST_F(FocusInViewTest, AWindowShownAgainShowsTheControlLeftFocused)
     // the wheel turned down.
     const Case cases[] = {{0, 360}, {1, -360}};
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     for (const Case &c : cases) {
         for (int i = 0; i < c.tabs; ++i)
             press(Form2, Qt::Key_Tab);
@@ -160,11 +160,11 @@ TEST_F(FocusInViewTest, AWindowShownAgainShowsTheControlLeftFocused)
         turnWheel(*Form2, c.wheelDegrees);
         ASSERT_FALSE(inView(*Form2, left)) << "the wheel must take it out of sight";
         Form2->Button1->click();
-        settle(Form1);
+        ASSERT_NO_FATAL_FAILURE(settle(Form1));
         press(Form1, Qt::Key_Return);
         ASSERT_EQ(Form2->focusWidget(), left);
         EXPECT_TRUE(inView(*Form2, left));
-        settle(Form2);
+        ASSERT_NO_FATAL_FAILURE(settle(Form2));
         ASSERT_EQ(QApplication::focusWidget(), left);
         EXPECT_TRUE(inView(*Form2, left));
         Form2->Button1->setFocus(Qt::OtherFocusReason);
@@ -195,15 +195,15 @@ TEST_F(FocusInViewTest, TheFocusMovedAnyWayIsInView)
         }
     };
     press(Form1, Qt::Key_Return);
-    settle(Form2);
-    visit(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
+    ASSERT_NO_FATAL_FAILURE(visit(Form2));
     Form2->Button1->setFocus(Qt::OtherFocusReason);
     press(Form2, Qt::Key_Return);
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     Form1->Button2->setFocus(Qt::OtherFocusReason);
     press(Form1, Qt::Key_Return);
-    settle(Form3);
-    visit(Form3);
+    ASSERT_NO_FATAL_FAILURE(settle(Form3));
+    ASSERT_NO_FATAL_FAILURE(visit(Form3));
 }
 
 // A window made smaller keeps its focused control in view, if it was in
@@ -211,7 +211,7 @@ TEST_F(FocusInViewTest, TheFocusMovedAnyWayIsInView)
 TEST_F(FocusInViewTest, AResizeKeepsTheFocusedControlInViewUnlessScrolledAway)
 {
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     ASSERT_EQ(QApplication::focusWidget(), Form2->Button1);
     ASSERT_TRUE(inView(*Form2, Form2->Button1));
     const QSize size = Form2->size();
@@ -238,7 +238,7 @@ TEST_F(FocusInViewTest, AResizeKeepsTheFocusedControlInViewUnlessScrolledAway)
 TEST_F(FocusInViewTest, AClickedControlComesIntoViewWhenTheButtonIsReleased)
 {
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     QScrollBar *bar = windowScrollBar(*Form2, Qt::Vertical);
     ASSERT_TRUE(bar && bar->isVisible());
     // The memo's lower half below the bottom of what is seen, where the

@@ -64,7 +64,7 @@ TEST_F(ProgramTest, TheRoadOfOneTypicalUse)
 
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     EXPECT_EQ(focused(), Form2->Button1);
 
     press(Form2, Qt::Key_Tab);
@@ -91,11 +91,11 @@ TEST_F(ProgramTest, TheRoadOfOneTypicalUse)
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
     EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1});
     EXPECT_FALSE(Application->Terminated());
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     EXPECT_EQ(focused(), Form1->Button1);
 
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     EXPECT_EQ(Form2->Edit1->text(), QStringLiteral("очная"));
     EXPECT_EQ(Form2->Memo1->toPlainText(), QStringLiteral("английский"));
     EXPECT_EQ(focused(), Form2->Button1);
@@ -140,29 +140,30 @@ void PrintTo(const Task &task, std::ostream *out)
 class TaskTest : public ProgramTest, public ::testing::WithParamInterface<Task>
 {
 protected:
-    TForm *open()
+    // Opens the task's window from the main menu, as a click does.
+    void open()
     {
         QTest::mouseClick(GetParam().openButton(), Qt::LeftButton);
-        TForm *window = GetParam().window();
-        EXPECT_EQ(visibleForms(), std::vector<TForm *>{window});
-        settle(window);
-        return window;
+        ASSERT_EQ(visibleForms(), std::vector<TForm *>{GetParam().window()});
+        ASSERT_NO_FATAL_FAILURE(settle(GetParam().window()));
     }
 };
 
 TEST_P(TaskTest, FirstFocusIsOnMainMenuSoEnterGoesStraightBack)
 {
-    TForm *window = open();
+    ASSERT_NO_FATAL_FAILURE(open());
+    TForm *window = GetParam().window();
     EXPECT_EQ(focused(), GetParam().menuButton());
     press(window, Qt::Key_Return);
     EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form1});
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     EXPECT_EQ(focused(), GetParam().openButton());
 }
 
 TEST_P(TaskTest, TabVisitsTheControlsInTabOrderAndWraps)
 {
-    TForm *window = open();
+    ASSERT_NO_FATAL_FAILURE(open());
+    TForm *window = GetParam().window();
     const auto order = GetParam().tabOrder();
     for (size_t i = 1; i <= order.size(); ++i) {
         press(window, Qt::Key_Tab);
@@ -172,7 +173,8 @@ TEST_P(TaskTest, TabVisitsTheControlsInTabOrderAndWraps)
 
 TEST_P(TaskTest, TheNoticeIsTheSameWhateverTheFieldsHold)
 {
-    TForm *window = open();
+    ASSERT_NO_FATAL_FAILURE(open());
+    TForm *window = GetParam().window();
     for (const QString &typed : {QString(), QStringLiteral("Петров Пётр Петрович")}) {
         auto *field = static_cast<QLineEdit *>(GetParam().tabOrder()[1]);
         field->setText(typed);
@@ -196,12 +198,13 @@ TEST_P(TaskTest, TheNoticeIsTheSameWhateverTheFieldsHold)
 
 TEST_P(TaskTest, TypedTextSurvivesTheRoundTripThroughTheMainMenu)
 {
-    TForm *window = open();
+    ASSERT_NO_FATAL_FAILURE(open());
+    TForm *window = GetParam().window();
     press(window, Qt::Key_Tab);
     uitest::type(QStringLiteral("Сидорова"));
     QTest::mouseClick(GetParam().menuButton(), Qt::LeftButton);
-    settle(Form1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(static_cast<QLineEdit *>(GetParam().tabOrder()[1])->text(),
               QStringLiteral("Сидорова"));
     // The button used to leave the window still has the focus.
@@ -210,7 +213,8 @@ TEST_P(TaskTest, TypedTextSurvivesTheRoundTripThroughTheMainMenu)
 
 TEST_P(TaskTest, ACloseRequestFromOutsideEndsTheProgram)
 {
-    TForm *window = open();
+    ASSERT_NO_FATAL_FAILURE(open());
+    TForm *window = GetParam().window();
     window->windowHandle()->close();
     EXPECT_TRUE(Application->Terminated());
 }
@@ -244,9 +248,9 @@ TEST_F(ProgramTest, TheMainMenuComesBackWhereTheUserLeftIt)
     Form1->resize(450, 260);
     const QRect moved = Form1->frameGeometry();
     QTest::mouseClick(Form1->Button2, Qt::LeftButton);
-    settle(Form3);
+    ASSERT_NO_FATAL_FAILURE(settle(Form3));
     QTest::mouseClick(Form3->Button1, Qt::LeftButton);
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     EXPECT_EQ(Form1->frameGeometry(), moved);
     EXPECT_EQ(focused(), Form1->Button2);
 }
@@ -257,14 +261,14 @@ TEST_F(ProgramTest, InputThatReachesAHiddenWindowIsNotActedOn)
 {
     press(Form1, Qt::Key_Return);
     ASSERT_EQ(visibleForms(), std::vector<TForm *>{Form2});
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     press(Form1, Qt::Key_Tab);
     press(Form1, Qt::Key_Return);
     QTest::mouseClick(Form1->Button2, Qt::LeftButton);
     EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
 
     press(Form2, Qt::Key_Return);
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     EXPECT_EQ(focused(), Form1->Button1);
 }
 
@@ -274,15 +278,15 @@ TEST_F(ProgramTest, InputThatReachesAHiddenWindowIsNotActedOn)
 TEST_F(ProgramTest, ALateActivationOfAHiddenWindowDoesNotMoveItsFocus)
 {
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     // What Qt does when the window system says a window became active.
     QApplication::setActiveWindow(Form1);
     press(Form1, Qt::Key_Return);
     EXPECT_EQ(visibleForms(), std::vector<TForm *>{Form2});
 
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     press(Form2, Qt::Key_Return);
-    settle(Form1);
+    ASSERT_NO_FATAL_FAILURE(settle(Form1));
     EXPECT_EQ(focused(), Form1->Button1);
 }
 
@@ -293,7 +297,7 @@ TEST_F(ProgramTest, ALateActivationOfAHiddenWindowDoesNotMoveItsFocus)
 TEST_F(ProgramTest, AWindowShownAfterALateActivationHasItsFocusBeforeItIsActive)
 {
     press(Form1, Qt::Key_Return);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     QApplication::setActiveWindow(Form1);
     QApplication::setActiveWindow(Form2);
 
@@ -310,7 +314,7 @@ TEST_F(ProgramTest, AWindowShownAfterALateActivationHasItsFocusBeforeItIsActive)
 TEST_F(ProgramTest, EnterInTheLanguageFieldStartsANewLineInsideIt)
 {
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     Form2->Memo1->setFocus(Qt::TabFocusReason);
     uitest::type(QStringLiteral("немецкий"));
     press(Form2, Qt::Key_Return);
@@ -401,7 +405,7 @@ TEST_F(ProgramTest, AScreenReaderCanNameEveryWindowButtonAndField)
     }
 
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    settle(Form2);
+    ASSERT_NO_FATAL_FAILURE(settle(Form2));
     Notice notice;
     QString spoken;
     uitest::answerNextNotice(notice, Qt::Key_Return, [&](QMessageBox *box) {

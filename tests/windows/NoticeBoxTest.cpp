@@ -33,13 +33,13 @@ QRect inkIn(const QImage &image, const QRect &area)
     return ink;
 }
 
-Layout noticeLayout(const QString &text, int flags)
+// Shows a notice over a window of the layer and measures it while it is up.
+void noticeLayout(const QString &text, int flags, Layout &seen)
 {
     TLayerForm *form = nullptr;
     Application->CreateForm(form);
     form->Show();
-    EXPECT_TRUE(uitest::waitActive(form));
-    Layout seen;
+    ASSERT_TRUE(uitest::waitActive(form));
     uitest::Notice notice;
     uitest::answerNextNotice(notice, Qt::Key_Return, [&](QMessageBox *box) {
         const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -53,8 +53,7 @@ Layout noticeLayout(const QString &text, int flags)
     });
     seen.windowFont = form->fontInfo();
     Application->MessageBox(text, QStringLiteral(" "), flags);
-    EXPECT_TRUE(notice.seen);
-    return seen;
+    ASSERT_TRUE(notice.seen);
 }
 
 // At 96 dpi: 11 pixels round the text, the same between it and the
@@ -62,8 +61,9 @@ Layout noticeLayout(const QString &text, int flags)
 // the windows' font.
 TEST(NoticeBoxTest, IsLaidOutAsTheClassicMessageBox)
 {
-    const Layout seen =
-        noticeLayout(QStringLiteral("Формируются студенческие группы в файл ..."), 0);
+    Layout seen;
+    ASSERT_NO_FATAL_FAILURE(
+        noticeLayout(QStringLiteral("Формируются студенческие группы в файл ..."), 0, seen));
     ASSERT_EQ(seen.buttons.size(), 1u);
     const QRect button = seen.buttons.front();
     EXPECT_EQ(seen.text.left(), 11);
@@ -89,7 +89,8 @@ TEST(NoticeBoxTest, IsLaidOutAsTheClassicMessageBox)
 // the space between buttons.
 TEST(NoticeBoxTest, EveryButtonHasTheClassicSize)
 {
-    const Layout seen = noticeLayout(QStringLiteral("Сохранить?"), 0x23);
+    Layout seen;
+    ASSERT_NO_FATAL_FAILURE(noticeLayout(QStringLiteral("Сохранить?"), 0x23, seen));
     ASSERT_EQ(seen.buttons.size(), 3u);
     for (const QRect &button : seen.buttons)
         EXPECT_EQ(button.size(), QSize(75, 23));
