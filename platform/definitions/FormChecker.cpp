@@ -9,6 +9,7 @@
 
 #include <iterator>
 #include <map>
+#include <set>
 
 namespace platform {
 
@@ -114,8 +115,16 @@ public:
                  QStringLiteral("the definition is of class '%1', not '%2'")
                      .arg(root.className, QLatin1StringView(m_form.className())));
         CheckedForm checked{root.name, checkProperties(root, formClassEntry(), root.className), {}};
+        checked.controls = checkControls(root);
+        checkEveryFieldFilled(root, checked.controls);
+        return checked;
+    }
+
+private:
+    std::vector<CheckedControl> checkControls(const ObjectNode &root)
+    {
+        std::vector<CheckedControl> controls;
         std::map<QString, Position> names;
-        std::map<int, QString> filled;
         for (const ObjectNode &child : root.children) {
             CheckedControl control = checkControl(child);
             const auto [earlier, fresh] = names.emplace(child.name, child.position);
@@ -126,9 +135,18 @@ public:
                          .arg(earlier->second.line)
                          .arg(earlier->second.column));
             control.field = checkField(child);
-            filled.emplace(control.field, child.name);
-            checked.controls.push_back(std::move(control));
+            controls.push_back(std::move(control));
         }
+        return controls;
+    }
+
+    // The loader refuses a definition that leaves a declared field unfilled.
+    void checkEveryFieldFilled(const ObjectNode &root,
+                               const std::vector<CheckedControl> &controls) const
+    {
+        std::set<int> filled;
+        for (const CheckedControl &control : controls)
+            filled.insert(control.field);
         for (int i = everyWindow().propertyCount(); i < m_form.propertyCount(); ++i) {
             const QMetaProperty field = m_form.property(i);
             if ((field.metaType().flags() & QMetaType::PointerToQObject) && !filled.count(i))
@@ -136,10 +154,8 @@ public:
                      QStringLiteral("field '%1' of %2 has no object in the definition")
                          .arg(QLatin1StringView(field.name()), root.className));
         }
-        return checked;
     }
 
-private:
     [[noreturn]] void fail(Position position, const QString &message) const
     {
         throw FormError{m_file, position, message};

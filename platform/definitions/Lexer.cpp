@@ -1,5 +1,7 @@
 #include "Lexer.h"
 
+#include <utility>
+
 namespace formdef {
 
 namespace {
@@ -41,41 +43,55 @@ QString Token::describe() const
     return QStringLiteral("end of file");
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at the start of the bytes and the
+// character it encodes, or a length of 0 where it is no valid UTF-8.
+std::pair<int, char32_t> decodeUtf8(const unsigned char *data, qsizetype size)
+{
+    const unsigned char lead = data[0];
+    int length = 0;
+    char32_t codePoint = 0;
+    if (lead < 0x80) {
+        length = 1;
+        codePoint = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (length > size)
+        return {0, 0};
+    for (int k = 1; k < length; ++k) {
+        if ((data[k] & 0xC0) != 0x80)
+            return {0, 0};
+        codePoint = (codePoint << 6) | (data[k] & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+        codePoint > 0x10FFFF)
+        return {0, 0};
+    return {length, codePoint};
+}
+
+} // namespace
+
 std::optional<Position> findInvalidUtf8(QByteArrayView bytes)
 {
     Position position{1, 1};
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size;) {
-        const unsigned char lead = data[i];
-        int length = 0;
-        char32_t codePoint = 0;
-        if (lead < 0x80) {
-            length = 1;
-            codePoint = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return position;
-        }
-        if (i + length > size)
-            return position;
-        for (int k = 1; k < length; ++k) {
-            if ((data[i + k] & 0xC0) != 0x80)
-                return position;
-            codePoint = (codePoint << 6) | (data[i + k] & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < smallest[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-            codePoint > 0x10FFFF)
+        const auto [length, codePoint] = decodeUtf8(data + i, size - i);
+        if (length == 0)
             return position;
         if (codePoint == u'\n') {
             ++position.line;
