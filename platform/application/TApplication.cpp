@@ -94,8 +94,24 @@ void TApplication::startQt()
     // and keeps windows at their stored size in device pixels; Qt's own
     // scaling would scale the windows as well.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    // A platform the user chose wins; else the program picks the one whose
-    // display answers. Qt's -display option wins over DISPLAY.
+    choosePlatform();
+    m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
+    Application = this;
+
+    m_title = titleFromFileName(QCoreApplication::applicationFilePath());
+    // The application name becomes every window's class, so that a task
+    // bar shows the windows as one program.
+    QCoreApplication::setApplicationName(m_title);
+    // Wayland compositors match windows to the desktop entry by this name.
+    QGuiApplication::setDesktopFileName(m_title);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// A platform the user chose wins; else the program picks the one whose
+// display answers. Qt's -display option wins over DISPLAY. Without a
+// display that answers the program ends here, saying which it tried.
+void TApplication::choosePlatform()
+{
     const QByteArray xDisplay = platform::qtOption(m_argc, m_argv.data(), "-display");
     QByteArray chosen = platform::qtOption(m_argc, m_argv.data(), "-platform");
     if (chosen.isEmpty())
@@ -115,16 +131,6 @@ void TApplication::startQt()
                      qPrintable(unreachable));
         std::exit(EXIT_FAILURE);
     }
-    m_qt = std::make_unique<QApplication>(m_argc, m_argv.data());
-    Application = this;
-
-    m_title = titleFromFileName(QCoreApplication::applicationFilePath());
-    // The application name becomes every window's class, so that a task
-    // bar shows the windows as one program.
-    QCoreApplication::setApplicationName(m_title);
-    // Wayland compositors match windows to the desktop entry by this name.
-    QGuiApplication::setDesktopFileName(m_title);
-    QApplication::setQuitOnLastWindowClosed(false);
 }
 
 // What every window looks like, whatever the desktop's settings.
@@ -289,15 +295,22 @@ int TApplication::MessageBox(const char *text, const char *caption, int flags)
     return MessageBox(QString::fromUtf8(text), QString::fromUtf8(caption), flags);
 }
 
-int TApplication::MessageBox(const QString &text, const QString &caption, int flags)
+// The window a message box belongs to: the active one, or else the one the
+// user last worked in, if it is still shown. The window system may still
+// call a window active that was just hidden.
+TForm *TApplication::noticeOwner() const
 {
-    // The window system may still call a window active that was just hidden.
     TForm *owner = qobject_cast<TForm *>(QApplication::activeWindow());
     if (owner && !owner->isVisible())
         owner = nullptr;
     if (!owner && m_lastActive && m_lastActive->isVisible())
         owner = m_lastActive;
+    return owner;
+}
 
+int TApplication::MessageBox(const QString &text, const QString &caption, int flags)
+{
+    TForm *owner = noticeOwner();
     // Owned by the active window, it appears over it, on its monitor.
     NoticeBox box(owner);
     box.setWindowModality(Qt::ApplicationModal);

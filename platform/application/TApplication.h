@@ -88,9 +88,11 @@ private:
 
     void takeShowRequest(int argc, char **argv);
     void startQt();
+    void choosePlatform();
     void setUpAppearance();
     void adoptForm(std::unique_ptr<TForm> form);
     void buildPendingFormsLater();
+    TForm *noticeOwner() const;
     void watchTerminationSignals();
 
     int m_argc = 0;
