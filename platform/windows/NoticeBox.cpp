@@ -2,6 +2,7 @@
 
 #include "ClassicLook.h"
 #include "TForm.h"
+#include "WindowHints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,12 +10,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -26,42 +21,6 @@ constexpr int FollowingMinimiseMs = 250;
 // and its buttons, the buttons' size and the space between two of them.
 constexpr int Margin = 11;
 constexpr int ButtonWidth = 75, ButtonHeight = 23, ButtonSpacing = 6;
-
-// The Motif window manager hints, which most X window managers read for
-// the functions a window offers as well as for its decorations.
-struct MotifHints
-{
-    uint32_t flags, functions, decorations;
-    int32_t inputMode;
-    uint32_t status;
-};
-constexpr uint32_t MotifFunctions = 1, MotifDecorations = 2;
-constexpr uint32_t MotifFunctionMove = 4, MotifFunctionClose = 32;
-constexpr uint32_t MotifDecorBorder = 2, MotifDecorTitle = 8, MotifDecorMenu = 16;
-
-// Qt words the hints from the window flags but always offers resizing with
-// them; the notice has a fixed size, and says so.
-void offerMoveAndCloseOnly(QWidget &window)
-{
-    if (QGuiApplication::platformName() != QLatin1StringView("xcb"))
-        return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    const char name[] = "_MOTIF_WM_HINTS";
-    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return;
-    const MotifHints hints{MotifFunctions | MotifDecorations,
-                           MotifFunctionMove | MotifFunctionClose,
-                           MotifDecorBorder | MotifDecorTitle | MotifDecorMenu, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
-                        reply->atom, reply->atom, 32, 5, &hints);
-    xcb_flush(connection);
-    std::free(reply);
-}
 
 bool onScreen(const QWidget *window)
 {
@@ -86,11 +45,12 @@ NoticeBox::NoticeBox(QWidget *owner) : QMessageBox(owner)
     qApp->installEventFilter(this);
 }
 
-// Qt writes its own hints when it makes the native window; these replace
-// them before the window is mapped, which is when window managers read them.
+// The notice has a fixed size, and says so. Qt writes its own hints when it
+// makes the native window; these replace them before the window is mapped,
+// which is when window managers read them.
 void NoticeBox::showEvent(QShowEvent *event)
 {
-    offerMoveAndCloseOnly(*this);
+    platform::offerMoveAndCloseOnly(*this);
     arrange();
     QMessageBox::showEvent(event);
 }

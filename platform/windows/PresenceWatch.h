@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPresence.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QTimer>
@@ -40,29 +42,5 @@ private:
     // so that a window manager that refuses the window is not asked forever.
     int m_triesLeft = 0;
 };
-
-enum class ScreenPresence
-{
-    // Mapped and viewable.
-    OnScreen,
-    // Off screen, but the window manager holds it: minimised, or in its
-    // frame on another desktop or not yet mapped.
-    HeldByWindowManager,
-    // Neither on screen nor managed.
-    Lost,
-    // Not a window of an X server, or it cannot be asked.
-    Unknown
-};
-
-ScreenPresence screenPresence(QWidget &window);
-
-// Asks the X server to map a window again, without unmapping it first;
-// under a window manager that is a fresh request to manage it.
-void mapAgain(QWidget &window);
-
-// The window's iconic start is over: whenever it is mapped again, the window
-// manager is to show it in its normal state. The initial state in WM_HINTS
-// is read at every map of a withdrawn window, not only at the first one.
-void endIconicStart(QWidget &window);
 
 } // namespace platform

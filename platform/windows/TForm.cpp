@@ -5,6 +5,7 @@
 #include "InputGate.h"
 #include "PresenceWatch.h"
 #include "WindowBounds.h"
+#include "WindowHints.h"
 #include "WindowManager.h"
 
 #include <QAccessible>

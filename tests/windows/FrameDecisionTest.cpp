@@ -3,6 +3,7 @@
 // announced, after a window manager dies, returns or takes over slowly.
 
 #include "FrameDecision.h"
+#include "PlacementDecision.h"
 
 #include <gtest/gtest.h>
 

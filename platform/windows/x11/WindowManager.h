@@ -64,11 +64,6 @@ bool framedOutOfNormalState(QWidget &window);
 // given new frame extents, and when the window manager goes away.
 void watchFrames(std::function<void(QWidget &)> changed);
 
-// Asks the window manager to show a window that has not yet appeared as an
-// icon, without activating it. Returns false where that cannot be asked
-// before the window appears, and the caller minimises it instead.
-bool requestIconicStart(QWidget &window);
-
 // Sends the requests made so far to the window server now, rather than when
 // the event loop next waits, so that it can work on them meanwhile.
 void sendRequests();
