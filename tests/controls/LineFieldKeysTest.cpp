@@ -83,7 +83,7 @@ TEST_P(LineFieldKeysTest, UpAndDownAreLeftAndRight)
         field->resize(257, 21);
         field->setText(c.text);
         field->setSelection(c.anchor, c.cursor - c.anchor);
-        ASSERT_EQ(field->editsItself(), c.text.size() > 8192);
+        ASSERT_EQ(field->inLongMode(), c.text.size() > 8192);
     }
     for (const Key &key : c.keys) {
         press(&edit, key);
@@ -127,7 +127,7 @@ TEST(LineFieldMenuTest, TheMenuOfALongTextUndoesTheTyping)
     edit.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
     edit.setText(Long);
-    ASSERT_TRUE(edit.editsItself());
+    ASSERT_TRUE(edit.inLongMode());
     press(&edit, End);
     press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж")});
     ASSERT_TRUE(edit.text() == Long + QStringLiteral("ж"));
@@ -162,7 +162,7 @@ TEST(LineFieldUndoTest, ACaretMovedAwayAndBackEndsTheRun)
         for (const Key &key : typed(QStringLiteral("c")) + Keys{Undo})
             press(field, key);
     }
-    ASSERT_TRUE(edit.editsItself());
+    ASSERT_TRUE(edit.inLongMode());
     EXPECT_TRUE(qt.text() == Long + QStringLiteral("ab"));
     EXPECT_EQ(edit.text().size(), qt.text().size());
     EXPECT_TRUE(edit.text() == qt.text());

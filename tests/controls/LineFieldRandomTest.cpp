@@ -11,6 +11,7 @@
 // replays one seed for every run.
 
 #include "TEdit.h"
+#include "TEditProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ protected:
         const QString text = textOf(GetParam().length);
         for (QLineEdit *field : fields())
             field->setText(text);
-        ASSERT_EQ(edit.editsItself(), text.size() > 8192);
+        ASSERT_EQ(edit.inLongMode(), text.size() > 8192);
         QGuiApplication::clipboard()->clear();
         if (QGuiApplication::clipboard()->supportsSelection())
             QGuiApplication::clipboard()->clear(QClipboard::Selection);
@@ -243,13 +244,13 @@ protected:
     // the end of the text, or outside the text area.
     int pointerX()
     {
-        if (!edit.editsItself() || below(8) == 0)
+        if (!edit.inLongMode() || below(8) == 0)
             return below(edit.width());
         const int length = int(edit.text().size());
         const QRect last = edit.characterRect(length - 1);
         if (!last.isEmpty() && below(10) == 0)
             return std::min(edit.width() - 1, last.right() + 2 + below(4));
-        for (int offset = std::min(length - 1, edit.firstVisibleCharacter() + below(60));
+        for (int offset = std::min(length - 1, probe.firstVisibleCharacter() + below(60));
              offset >= 0; --offset) {
             const QRect box = edit.characterRect(offset);
             if (!box.isEmpty())
@@ -266,7 +267,7 @@ protected:
         // scrolls to its caret as it is drawn.
         const QImage drawn = inside(edit);
         const QImage drawnByQt = inside(qt);
-        if (!edit.editsItself()) {
+        if (!edit.inLongMode()) {
             if (drawn == drawnByQt)
                 return true;
             *why = "the field draws otherwise than Qt's field";
@@ -290,7 +291,7 @@ protected:
         } else {
             fresh.setCursorPosition(edit.cursorPosition());
         }
-        fresh.showFrom(edit.firstVisibleCharacter(), edit.scrolledPixels());
+        TEditProbe(fresh).showFrom(probe.firstVisibleCharacter(), probe.scrolledPixels());
         fresh.show();
         if (!QTest::qWaitForWindowExposed(&fresh)) {
             *why = "no fresh field on screen";
@@ -299,10 +300,10 @@ protected:
         if (drawn == inside(fresh))
             return true;
         *why = "the field draws otherwise than a fresh field, first character " +
-               std::to_string(edit.firstVisibleCharacter()) + ", scroll " +
-               std::to_string(edit.scrolledPixels()) + "; the fresh one drew from " +
-               std::to_string(fresh.firstVisibleCharacter()) + ", scroll " +
-               std::to_string(fresh.scrolledPixels());
+               std::to_string(probe.firstVisibleCharacter()) + ", scroll " +
+               std::to_string(probe.scrolledPixels()) + "; the fresh one drew from " +
+               std::to_string(TEditProbe(fresh).firstVisibleCharacter()) + ", scroll " +
+               std::to_string(TEditProbe(fresh).scrolledPixels());
         return false;
     }
 
@@ -310,6 +311,7 @@ protected:
     bool pressed = false;
     QLineEdit qt;
     TEdit edit;
+    TEditProbe probe{edit};
 };
 
 TEST_P(LineFieldRandomTest, EveryEventLeavesWhatQtsFieldLeaves)

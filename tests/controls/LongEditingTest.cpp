@@ -112,7 +112,7 @@ protected:
         const QString text = longText();
         qt.setText(text);
         edit.setText(text);
-        ASSERT_TRUE(edit.editsItself());
+        ASSERT_TRUE(edit.inLongMode());
         const int caret =
             GetParam().caret < 0 ? int(text.size()) + 1 + GetParam().caret : GetParam().caret;
         qt.setCursorPosition(caret);
@@ -140,7 +140,7 @@ TEST_P(LongEditingTest, EveryKeyLeavesWhatQtsFieldLeaves)
         ASSERT_EQ(edit.selectionStart(), qt.selectionStart());
         ASSERT_EQ(edit.selectedText(), qt.selectedText());
     }
-    EXPECT_TRUE(edit.editsItself());
+    EXPECT_TRUE(edit.inLongMode());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LongEditingTest, ::testing::ValuesIn(Cases),
@@ -166,7 +166,7 @@ TEST(LongEditingModeTest, APasteMakesTheTextLongAndUndoMakesItShortAgain)
         press(&edit, key);
         SCOPED_TRACE("after key " + std::to_string(++step) + ": Qt's field has " + describe(qt) +
                      ", the field " + describe(edit));
-        ASSERT_TRUE(edit.editsItself());
+        ASSERT_TRUE(edit.inLongMode());
         ASSERT_TRUE(edit.text() == qt.text())
             << "lengths " << edit.text().size() << " and " << qt.text().size();
         // Redoing an insertion at the end leaves Qt's caret one past the
@@ -175,7 +175,7 @@ TEST(LongEditingModeTest, APasteMakesTheTextLongAndUndoMakesItShortAgain)
         ASSERT_EQ(edit.selectedText(), qt.selectedText());
     }
     edit.setText(QStringLiteral("коротко"));
-    EXPECT_FALSE(edit.editsItself());
+    EXPECT_FALSE(edit.inLongMode());
     EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
     press(&edit, End);
     press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("й")});
@@ -194,7 +194,7 @@ TEST(LongEditingModeTest, AssistiveTechnologySeesAndEditsTheLongText)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString text = longText();
     edit.setText(text);
-    ASSERT_TRUE(edit.editsItself());
+    ASSERT_TRUE(edit.inLongMode());
     QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&edit);
     ASSERT_NE(described, nullptr);
     EXPECT_EQ(described->role(), QAccessible::EditableText);
