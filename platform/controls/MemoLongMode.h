@@ -12,6 +12,7 @@
 class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 class TMemo;
 
 // The memo in long mode: while its text holds a paragraph too long for Qt
@@ -37,7 +38,8 @@ public:
     // the x that Up and Down keep is gone.
     void forgetGoal() { m_goalAt = -1; }
 
-    // Presses of the left button and what follows them.
+    // The mouse: presses and double clicks of the left button, any move
+    // and release.
     void mousePress(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);
     void mouseRelease(QMouseEvent *event);
