@@ -42,6 +42,74 @@ bool isTypedText(const QKeyEvent *event)
 }
 
 using Unit = LineEditor::Unit;
+using Key = QKeySequence::StandardKey;
+
+void undo(LineEditor &e)
+{
+    e.undo();
+}
+
+void redo(LineEditor &e)
+{
+    e.redo();
+}
+
+void selectAll(LineEditor &e)
+{
+    e.selectAll();
+}
+
+void copy(LineEditor &e)
+{
+    EditLongMode::copySelection(e, QClipboard::Clipboard);
+}
+
+void paste(LineEditor &e)
+{
+    e.paste(QGuiApplication::clipboard()->text());
+}
+
+void cut(LineEditor &e)
+{
+    if (e.hasSelection()) {
+        copy(e);
+        e.removeForward();
+    }
+}
+
+void cutToEnd(LineEditor &e)
+{
+    e.select(e.cursor(), int(e.text().size()));
+    copy(e);
+    e.removeForward();
+}
+
+void cutAll(LineEditor &e)
+{
+    e.selectAll();
+    copy(e);
+    e.removeForward();
+}
+
+void toStart(LineEditor &e)
+{
+    e.moveCursor(0, false);
+}
+
+void toEnd(LineEditor &e)
+{
+    e.moveCursor(int(e.text().size()), false);
+}
+
+void selectToStart(LineEditor &e)
+{
+    e.moveCursor(0, true);
+}
+
+void selectToEnd(LineEditor &e)
+{
+    e.moveCursor(int(e.text().size()), true);
+}
 
 void toNext(LineEditor &e, Unit unit, bool extend)
 {
@@ -70,88 +138,82 @@ void toPreviousCharacter(LineEditor &e)
         toPrevious(e, Unit::Character, false);
 }
 
-} // namespace
-
-// What a key does to the editor, and whether it changes the text, which a
-// read-only field takes the key for but does not do.
-struct EditLongMode::KeyAction
+template <Unit unit, bool extend> void toNextBy(LineEditor &e)
 {
-    QKeySequence::StandardKey key;
-    void (*act)(EditLongMode &mode, LineEditor &e);
+    toNext(e, unit, extend);
+}
+
+template <Unit unit, bool extend> void toPreviousBy(LineEditor &e)
+{
+    toPrevious(e, unit, extend);
+}
+
+void deleteForward(LineEditor &e)
+{
+    e.removeForward();
+}
+
+void deleteWordForward(LineEditor &e)
+{
+    e.removeForward(Unit::Word);
+}
+
+void deleteWordBackward(LineEditor &e)
+{
+    e.removeBackward(Unit::Word);
+}
+
+// What one or two standard keys do to the editor, and whether that changes
+// the text, which a read-only field takes the key for but does not do.
+struct KeyAction
+{
+    Key key;
+    Key alike;
+    void (*act)(LineEditor &e);
     bool edits;
 };
+
+constexpr Key None = QKeySequence::UnknownKey;
 
 // The keys in the order Qt's field tries them: a key may match more than
 // one of them (Shift+Delete is Cut as well as a Delete, Ctrl+Backspace
 // deletes a word), and the first match is the one done.
-const EditLongMode::KeyAction EditLongMode::KeyActions[] = {
-    {QKeySequence::Undo, [](EditLongMode &, LineEditor &e) { e.undo(); }, true},
-    {QKeySequence::Redo, [](EditLongMode &, LineEditor &e) { e.redo(); }, true},
-    {QKeySequence::SelectAll, [](EditLongMode &, LineEditor &e) { e.selectAll(); }, false},
-    {QKeySequence::Copy,
-     [](EditLongMode &m, LineEditor &) { m.copySelection(QClipboard::Clipboard); }, false},
-    {QKeySequence::Paste,
-     [](EditLongMode &, LineEditor &e) { e.paste(QGuiApplication::clipboard()->text()); }, true},
-    {QKeySequence::Cut,
-     [](EditLongMode &m, LineEditor &e) {
-         if (e.hasSelection()) {
-             m.copySelection(QClipboard::Clipboard);
-             e.removeForward();
-         }
-     },
-     true},
-    {QKeySequence::DeleteEndOfLine,
-     [](EditLongMode &m, LineEditor &e) {
-         e.select(e.cursor(), int(e.text().size()));
-         m.copySelection(QClipboard::Clipboard);
-         e.removeForward();
-     },
-     true},
-    {QKeySequence::MoveToStartOfLine, [](EditLongMode &, LineEditor &e) { e.moveCursor(0, false); },
-     false},
-    {QKeySequence::MoveToStartOfBlock,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(0, false); }, false},
-    {QKeySequence::MoveToEndOfLine,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(int(e.text().size()), false); }, false},
-    {QKeySequence::MoveToEndOfBlock,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(int(e.text().size()), false); }, false},
-    {QKeySequence::SelectStartOfLine, [](EditLongMode &, LineEditor &e) { e.moveCursor(0, true); },
-     false},
-    {QKeySequence::SelectStartOfBlock,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(0, true); }, false},
-    {QKeySequence::SelectEndOfLine,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(int(e.text().size()), true); }, false},
-    {QKeySequence::SelectEndOfBlock,
-     [](EditLongMode &, LineEditor &e) { e.moveCursor(int(e.text().size()), true); }, false},
-    {QKeySequence::MoveToNextChar, [](EditLongMode &, LineEditor &e) { toNextCharacter(e); },
-     false},
-    {QKeySequence::SelectNextChar,
-     [](EditLongMode &, LineEditor &e) { toNext(e, Unit::Character, true); }, false},
-    {QKeySequence::MoveToPreviousChar,
-     [](EditLongMode &, LineEditor &e) { toPreviousCharacter(e); }, false},
-    {QKeySequence::SelectPreviousChar,
-     [](EditLongMode &, LineEditor &e) { toPrevious(e, Unit::Character, true); }, false},
-    {QKeySequence::MoveToNextWord,
-     [](EditLongMode &, LineEditor &e) { toNext(e, Unit::Word, false); }, false},
-    {QKeySequence::MoveToPreviousWord,
-     [](EditLongMode &, LineEditor &e) { toPrevious(e, Unit::Word, false); }, false},
-    {QKeySequence::SelectNextWord,
-     [](EditLongMode &, LineEditor &e) { toNext(e, Unit::Word, true); }, false},
-    {QKeySequence::SelectPreviousWord,
-     [](EditLongMode &, LineEditor &e) { toPrevious(e, Unit::Word, true); }, false},
-    {QKeySequence::Delete, [](EditLongMode &, LineEditor &e) { e.removeForward(); }, true},
-    {QKeySequence::DeleteEndOfWord,
-     [](EditLongMode &, LineEditor &e) { e.removeForward(Unit::Word); }, true},
-    {QKeySequence::DeleteStartOfWord,
-     [](EditLongMode &, LineEditor &e) { e.removeBackward(Unit::Word); }, true},
-    {QKeySequence::DeleteCompleteLine,
-     [](EditLongMode &m, LineEditor &e) {
-         e.selectAll();
-         m.copySelection(QClipboard::Clipboard);
-         e.removeForward();
-     },
-     true},
+const KeyAction KeyActions[] = {
+    {QKeySequence::Undo, None, undo, true},
+    {QKeySequence::Redo, None, redo, true},
+    {QKeySequence::SelectAll, None, selectAll, false},
+    {QKeySequence::Copy, None, copy, false},
+    {QKeySequence::Paste, None, paste, true},
+    {QKeySequence::Cut, None, cut, true},
+    {QKeySequence::DeleteEndOfLine, None, cutToEnd, true},
+    {QKeySequence::MoveToStartOfLine, QKeySequence::MoveToStartOfBlock, toStart, false},
+    {QKeySequence::MoveToEndOfLine, QKeySequence::MoveToEndOfBlock, toEnd, false},
+    {QKeySequence::SelectStartOfLine, QKeySequence::SelectStartOfBlock, selectToStart, false},
+    {QKeySequence::SelectEndOfLine, QKeySequence::SelectEndOfBlock, selectToEnd, false},
+    {QKeySequence::MoveToNextChar, None, toNextCharacter, false},
+    {QKeySequence::SelectNextChar, None, toNextBy<Unit::Character, true>, false},
+    {QKeySequence::MoveToPreviousChar, None, toPreviousCharacter, false},
+    {QKeySequence::SelectPreviousChar, None, toPreviousBy<Unit::Character, true>, false},
+    {QKeySequence::MoveToNextWord, None, toNextBy<Unit::Word, false>, false},
+    {QKeySequence::MoveToPreviousWord, None, toPreviousBy<Unit::Word, false>, false},
+    {QKeySequence::SelectNextWord, None, toNextBy<Unit::Word, true>, false},
+    {QKeySequence::SelectPreviousWord, None, toPreviousBy<Unit::Word, true>, false},
+    {QKeySequence::Delete, None, deleteForward, true},
+    {QKeySequence::DeleteEndOfWord, None, deleteWordForward, true},
+    {QKeySequence::DeleteStartOfWord, None, deleteWordBackward, true},
+    {QKeySequence::DeleteCompleteLine, None, cutAll, true},
 };
+
+const KeyAction *actionFor(const QKeyEvent *event)
+{
+    for (const KeyAction &action : KeyActions) {
+        if (event->matches(action.key) || event->matches(action.alike))
+            return &action;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 bool EditLongMode::keyPress(QKeyEvent *event)
 {
@@ -179,11 +241,9 @@ bool EditLongMode::editKey(QKeyEvent *event)
         announceReturn();
         return false;
     }
-    const auto action = std::find_if(std::begin(KeyActions), std::end(KeyActions),
-                                     [event](const KeyAction &a) { return event->matches(a.key); });
-    if (action != std::end(KeyActions)) {
+    if (const KeyAction *action = actionFor(event)) {
         if (writable() || !action->edits)
-            action->act(*this, m_editor);
+            action->act(m_editor);
     } else if (event->key() == Qt::Key_Backspace) {
         // Qt's field takes Ctrl+Backspace, where it is no standard key, by
         // selecting to the start of the word and deleting forward, which at
@@ -201,6 +261,6 @@ bool EditLongMode::editKey(QKeyEvent *event)
         return false;
     }
     if (QGuiApplication::clipboard()->supportsSelection())
-        copySelection(QClipboard::Selection);
+        copySelection(m_editor, QClipboard::Selection);
     return true;
 }

@@ -78,10 +78,10 @@ void EditLongMode::apply(bool edited)
     m_edit.update();
 }
 
-void EditLongMode::copySelection(QClipboard::Mode mode) const
+void EditLongMode::copySelection(const LineEditor &editor, QClipboard::Mode mode)
 {
-    if (m_editor.hasSelection())
-        QGuiApplication::clipboard()->setText(m_editor.selectedText(), mode);
+    if (editor.hasSelection())
+        QGuiApplication::clipboard()->setText(editor.selectedText(), mode);
 }
 
 void EditLongMode::carryOver(const QString &before, int anchor, int cursor)

@@ -32,6 +32,9 @@ public:
     // The end of the field's selection the caret is not at; the caret
     // itself when nothing is selected.
     static int anchorOf(const QLineEdit &edit);
+    // Puts what the editor has selected, if anything, on the clipboard or
+    // offers it as the primary selection.
+    static void copySelection(const LineEditor &editor, QClipboard::Mode mode);
 
     // Hides the text from Qt's layout, and shows it to Qt again.
     void begin();
@@ -93,12 +96,9 @@ private:
     }
     void takeSelection();
     void apply(bool edited);
-    void copySelection(QClipboard::Mode mode) const;
     bool writable() const;
 
     // The keys, in EditLongKeys.cpp.
-    struct KeyAction;
-    static const KeyAction KeyActions[];
     bool editKey(QKeyEvent *event);
     void announceReturn();
 

@@ -51,7 +51,7 @@ void EditLongMode::mouseRelease(const QMouseEvent *event, bool pastes)
         });
     } else if (event->button() == Qt::LeftButton && clipboard->supportsSelection()) {
         takeSelection();
-        copySelection(QClipboard::Selection);
+        copySelection(m_editor, QClipboard::Selection);
     }
 }
 

@@ -76,6 +76,7 @@ void TEdit::pasteFromMenu()
 void EditLongMode::takeOverMenu(QMenu *menu)
 {
     const auto does = [this](auto work) { return [this, work] { change(work); }; };
+    const auto copy = [](const LineEditor &x) { copySelection(x, QClipboard::Clipboard); };
     takeSelection();
     const LineEditor &e = m_editor;
     const bool writable = this->writable();
@@ -83,12 +84,11 @@ void EditLongMode::takeOverMenu(QMenu *menu)
            does([](LineEditor &x) { x.undo(); }));
     rewire(menu, "edit-redo", writable && e.isRedoAvailable(), &m_edit,
            does([](LineEditor &x) { x.redo(); }));
-    rewire(menu, "edit-cut", writable && e.hasSelection(), &m_edit, does([this](LineEditor &x) {
-               copySelection(QClipboard::Clipboard);
+    rewire(menu, "edit-cut", writable && e.hasSelection(), &m_edit, does([copy](LineEditor &x) {
+               copy(x);
                x.removeForward();
            }));
-    rewire(menu, "edit-copy", e.hasSelection(), &m_edit,
-           does([this](LineEditor &) { copySelection(QClipboard::Clipboard); }));
+    rewire(menu, "edit-copy", e.hasSelection(), &m_edit, does(copy));
     rewire(menu, "edit-paste", writable && !QGuiApplication::clipboard()->text().isEmpty(), &m_edit,
            does([](LineEditor &x) { x.paste(QGuiApplication::clipboard()->text()); }));
     rewire(menu, "edit-delete", writable && e.hasSelection(), &m_edit,
