@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-QString textOf(const QTextBlock &block, int start, int count)
+QString MemoLines::textOf(const QTextBlock &block, int start, int count)
 {
     const QTextDocument *doc = block.document();
     const int at = block.position() + start;

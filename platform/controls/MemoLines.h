@@ -47,10 +47,10 @@ public:
     int placeAtX(const Line &line, const LaidOut &laid, qreal x) const;
     int endOfLine(const Line &line) const;
 
+    // The characters [start, start + count) of a paragraph, read from the
+    // document without copying the rest of the paragraph.
+    static QString textOf(const QTextBlock &block, int start, int count);
+
 protected:
     MemoLayout *m_layout;
 };
-
-// The characters [start, start + count) of a paragraph, read from the
-// document without copying the rest of the paragraph.
-QString textOf(const QTextBlock &block, int start, int count);

@@ -15,7 +15,7 @@ namespace {
 // whole paragraph, which is read a stretch around the caret at a time.
 platform::caret::Stretch stretchOf(const QTextBlock &block)
 {
-    return [block](int start, int count) { return textOf(block, start, count); };
+    return [block](int start, int count) { return MemoLines::textOf(block, start, count); };
 }
 
 platform::caret::Step stepOf(bool word)
