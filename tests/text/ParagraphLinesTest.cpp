@@ -16,8 +16,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -277,3 +279,110 @@ INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesCaretTest, ::testing::ValuesI
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesLocalTest, ::testing::Values(Cases[0], Cases[1]),
                          caseName);
+
+namespace {
+
+// Words of the scripts written left to right, one list a script; spaces,
+// digits and signs belong to no script, so they do not end a run.
+const std::vector<std::vector<QString>> ScriptWords{
+    {QStringLiteral("fi"), QStringLiteral("ffi"), QStringLiteral("AV"), QStringLiteral("To"),
+     QStringLiteral("Wa"), QStringLiteral("kerning"), QStringLiteral("office"),
+     QStringLiteral("12,5"), QStringLiteral("(x)")},
+    {QStringLiteral("Иванова"), QStringLiteral("группа"), QStringLiteral("поток"),
+     QStringLiteral("ёж"), QStringLiteral("ИВТ-21"), QStringLiteral("студент...")},
+    {QStringLiteral("日本語"), QStringLiteral("中文字符"), QStringLiteral("テキスト"),
+     QStringLiteral("漢字。")},
+    {QStringLiteral("😀"), QStringLiteral("👍🏽"), QStringLiteral("é"), QStringLiteral("ё"),
+     QStringLiteral("a\u0301b")},
+};
+
+int pick(std::mt19937 &random, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+// Words of one script, with spaces and now and then a tab between them.
+QString randomRun(std::mt19937 &random, int length)
+{
+    const auto &words = ScriptWords[std::size_t(pick(random, 0, int(ScriptWords.size()) - 1))];
+    QString run;
+    while (run.size() < length) {
+        run += words[std::size_t(pick(random, 0, int(words.size()) - 1))];
+        const int gap = pick(random, 0, 11);
+        run += gap == 0   ? QStringLiteral("\t")
+               : gap == 1 ? QStringLiteral("  ")
+                          : QStringLiteral(" ");
+    }
+    return run;
+}
+
+// A run short, middling, or long enough for Qt to cut it every 4,096
+// characters.
+QString randomRunOfAnyLength(std::mt19937 &random)
+{
+    switch (pick(random, 0, 2)) {
+    case 0:
+        return randomRun(random, pick(random, 1, 60));
+    case 1:
+        return randomRun(random, pick(random, 200, 1500));
+    default:
+        return randomRun(random, pick(random, 4000, 9000));
+    }
+}
+
+// An offset that does not fall between the halves of a surrogate pair.
+int characterBoundary(const QString &text, int offset)
+{
+    while (offset > 0 && offset < text.size() && text[offset].isLowSurrogate())
+        --offset;
+    return offset;
+}
+
+unsigned randomSeed(unsigned fixed)
+{
+    const QByteArray given = qgetenv("PARAGRAPH_LINES_SEED");
+    return given.isEmpty() ? fixed : given.toUInt();
+}
+
+} // namespace
+
+// Random paragraphs of runs of several scripts, some past Qt's cut at 4,096
+// characters of one script, wrapped afresh and then edited at random: the
+// line table keeps Qt's line starts, on the Qt the program is built with.
+// The seeds are fixed so a run repeats; a failure names its seed, and
+// PARAGRAPH_LINES_SEED=<seed> runs that one again.
+class ParagraphLinesRandomTest : public ParagraphLinesTest
+{};
+
+TEST_P(ParagraphLinesRandomTest, RandomTextsAndEditsKeepQtsLineStarts)
+{
+    for (const unsigned fixed : {1u, 2u, 3u}) {
+        const unsigned seed = randomSeed(fixed);
+        std::printf("paragraph lines random run, seed %u\n", seed);
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        text.clear();
+        const int length = pick(random, 12'000, 30'000);
+        while (text.size() < length)
+            text += randomRunOfAnyLength(random);
+        ParagraphLines lines = table();
+        lines.reset(source, int(text.size()));
+        ASSERT_EQ(firstDifference(starts(lines), qtLineStarts()), -1) << "wrapped afresh";
+        for (int step = 1; step <= 12; ++step) {
+            const int from = characterBoundary(text, pick(random, 0, int(text.size())));
+            const int longest = pick(random, 0, 3) == 0 ? 5000 : 20;
+            const int end = characterBoundary(
+                text, std::min(int(text.size()), from + pick(random, 0, longest)));
+            const QString inserted =
+                pick(random, 0, 2) == 0 ? QString() : randomRunOfAnyLength(random);
+            text.replace(from, end - from, inserted);
+            lines.update(source, int(text.size()), from, end - from, int(inserted.size()));
+            ASSERT_EQ(firstDifference(starts(lines), qtLineStarts()), -1)
+                << "after edit " << step << " at " << from << ", " << end - from << " removed, "
+                << inserted.size() << " inserted";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesRandomTest,
+                         ::testing::Values(Cases[0], Cases[1], Cases[3]), caseName);
