@@ -61,7 +61,7 @@ public:
     {
         auto *widget = qobject_cast<Widget *>(object);
         if (className != QLatin1StringView(Widget::staticMetaObject.className()) || !widget ||
-            !widget->editsItself())
+            !widget->inLongMode())
             return nullptr;
         return new LongFieldAccessible(widget, std::make_unique<Adapter>(widget));
     }
