@@ -207,7 +207,7 @@ const KeyAction KeyActions[] = {
 const KeyAction *actionFor(const QKeyEvent *event)
 {
     for (const KeyAction &action : KeyActions) {
-        if (event->matches(action.key) || event->matches(action.alike))
+        if (event->matches(action.key) || (action.alike != None && event->matches(action.alike)))
             return &action;
     }
     return nullptr;

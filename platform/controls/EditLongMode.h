@@ -98,11 +98,9 @@ private:
     void apply(bool edited);
     bool writable() const;
 
-    // The keys, in EditLongKeys.cpp.
     bool editKey(QKeyEvent *event);
     void announceReturn();
 
-    // The drawing, in EditLongDrawing.cpp.
     QRect textArea() const;
     QPointF textOrigin(const QRect &area) const;
     void keepCursorInView(const QRect &area);
