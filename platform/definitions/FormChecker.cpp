@@ -108,151 +108,162 @@ class Checker
 public:
     Checker(const QMetaObject &formClass, const QString &file) : m_form(formClass), m_file(file) {}
 
-    CheckedForm check(const ObjectNode &root)
-    {
-        if (root.className != QLatin1StringView(m_form.className()))
-            fail(root.classPosition,
-                 QStringLiteral("the definition is of class '%1', not '%2'")
-                     .arg(root.className, QLatin1StringView(m_form.className())));
-        CheckedForm checked{root.name, checkProperties(root, formClassEntry(), root.className), {}};
-        checked.controls = checkControls(root);
-        checkEveryFieldFilled(root, checked.controls);
-        return checked;
-    }
+    CheckedForm check(const ObjectNode &root);
 
 private:
-    std::vector<CheckedControl> checkControls(const ObjectNode &root)
-    {
-        std::vector<CheckedControl> controls;
-        std::map<QString, Position> names;
-        for (const ObjectNode &child : root.children) {
-            CheckedControl control = checkControl(child);
-            const auto [earlier, fresh] = names.emplace(child.name, child.position);
-            if (!fresh)
-                fail(child.position,
-                     QStringLiteral("duplicate object name '%1', first used at %2:%3")
-                         .arg(child.name)
-                         .arg(earlier->second.line)
-                         .arg(earlier->second.column));
-            control.field = checkField(child);
-            controls.push_back(std::move(control));
-        }
-        return controls;
-    }
-
+    std::vector<CheckedControl> checkControls(const ObjectNode &root);
     // The loader refuses a definition that leaves a declared field unfilled.
     void checkEveryFieldFilled(const ObjectNode &root,
-                               const std::vector<CheckedControl> &controls) const
-    {
-        std::set<int> filled;
-        for (const CheckedControl &control : controls)
-            filled.insert(control.field);
-        for (int i = everyWindow().propertyCount(); i < m_form.propertyCount(); ++i) {
-            const QMetaProperty field = m_form.property(i);
-            if ((field.metaType().flags() & QMetaType::PointerToQObject) && !filled.count(i))
-                fail(root.position,
-                     QStringLiteral("field '%1' of %2 has no object in the definition")
-                         .arg(QLatin1StringView(field.name()), root.className));
-        }
-    }
-
-    [[noreturn]] void fail(Position position, const QString &message) const
-    {
-        throw FormError{m_file, position, message};
-    }
-
-    CheckedControl checkControl(const ObjectNode &node)
-    {
-        const ClassEntry *entry = findControlClass(node.className);
-        if (!entry) {
-            QStringList known;
-            for (const ClassEntry *control : controlClasses())
-                known << QLatin1StringView(control->name);
-            fail(node.classPosition,
-                 QStringLiteral("unknown class '%1'; %2").arg(node.className, oneOf(known)));
-        }
-        if (!node.children.empty())
-            fail(node.children.front().position,
-                 QStringLiteral("a %1 cannot hold other objects").arg(node.className));
-        return {node.name, entry, -1, checkProperties(node, *entry, node.className)};
-    }
-
-    int checkField(const ObjectNode &node) const
-    {
-        const int index = fieldIndex(m_form, node.name);
-        if (index < 0)
-            fail(node.position, QStringLiteral("%1 has no field '%2'")
-                                    .arg(QLatin1StringView(m_form.className()), node.name));
-        const QMetaObject *fieldClass = m_form.property(index).metaType().metaObject();
-        const ClassEntry *entry = findControlClass(node.className);
-        if (!fieldClass || !entry->metaObject->inherits(fieldClass))
-            fail(node.classPosition,
-                 QStringLiteral("field '%1' of %2 is a %3, not a %4")
-                     .arg(node.name, QLatin1StringView(m_form.className()),
-                          QLatin1StringView(fieldClass ? fieldClass->className() : "?"),
-                          node.className));
-        return index;
-    }
-
+                               const std::vector<CheckedControl> &controls) const;
+    [[noreturn]] void fail(Position position, const QString &message) const;
+    CheckedControl checkControl(const ObjectNode &node);
+    int checkField(const ObjectNode &node) const;
     std::vector<CheckedProperty> checkProperties(const ObjectNode &node, const ClassEntry &entry,
-                                                 const QString &className)
-    {
-        std::vector<CheckedProperty> checked;
-        checked.reserve(node.properties.size());
-        std::map<QString, Position> seen;
-        for (const Property &property : node.properties) {
-            const PropertyEntry *known = entry.findProperty(property.name);
-            if (!known)
-                fail(property.position,
-                     QStringLiteral("unknown property '%1' of %2").arg(property.name, className));
-            const auto [earlier, fresh] = seen.emplace(property.name, property.position);
-            if (!fresh)
-                fail(property.position, QStringLiteral("property '%1' is set twice, first at %2:%3")
-                                            .arg(property.name)
-                                            .arg(earlier->second.line)
-                                            .arg(earlier->second.column));
-            checked.push_back({known, checkValue(property, *known, className)});
-        }
-        return checked;
-    }
-
+                                                 const QString &className);
     Setting checkValue(const Property &property, const PropertyEntry &entry,
-                       const QString &className) const
-    {
-        const Value &value = property.value;
-        const ValueTypeRow &row = rowOf(entry.type);
-        const auto wrongValue = [&](const Value &wrong) {
-            fail(wrong.position, QStringLiteral("property '%1' of %2 expects %3, not %4")
-                                     .arg(property.name, className,
-                                          QLatin1StringView(row.expectation), describe(wrong)));
-        };
-        if (value.kind != row.kind || (row.inRange && !row.inRange(value.integer)))
-            wrongValue(value);
-        if (!row.read)
-            return HandlerMethod{checkHandler(value)};
-        Reading reading = row.read(value);
-        if (const auto *unknown = std::get_if<const Value *>(&reading)) {
-            if (!row.unknownName)
-                wrongValue(**unknown);
-            fail((*unknown)->position, QStringLiteral("unknown %1 '%2'; %3")
-                                           .arg(QLatin1StringView(row.unknownName),
-                                                (*unknown)->text, oneOf(row.names())));
-        }
-        return std::move(std::get<Setting>(reading));
-    }
-
-    int checkHandler(const Value &value) const
-    {
-        const int method = findHandler(m_form, value.text);
-        if (method < 0)
-            fail(value.position, QStringLiteral("%1 has no handler '%2(TObject *Sender)'")
-                                     .arg(QLatin1StringView(m_form.className()), value.text));
-        return method;
-    }
+                       const QString &className) const;
+    int checkHandler(const Value &value) const;
 
     const QMetaObject &m_form;
     QString m_file;
 };
+
+CheckedForm Checker::check(const ObjectNode &root)
+{
+    if (root.className != QLatin1StringView(m_form.className()))
+        fail(root.classPosition, QStringLiteral("the definition is of class '%1', not '%2'")
+                                     .arg(root.className, QLatin1StringView(m_form.className())));
+    CheckedForm checked{root.name, checkProperties(root, formClassEntry(), root.className), {}};
+    checked.controls = checkControls(root);
+    checkEveryFieldFilled(root, checked.controls);
+    return checked;
+}
+
+std::vector<CheckedControl> Checker::checkControls(const ObjectNode &root)
+{
+    std::vector<CheckedControl> controls;
+    std::map<QString, Position> names;
+    for (const ObjectNode &child : root.children) {
+        CheckedControl control = checkControl(child);
+        const auto [earlier, fresh] = names.emplace(child.name, child.position);
+        if (!fresh)
+            fail(child.position, QStringLiteral("duplicate object name '%1', first used at %2:%3")
+                                     .arg(child.name)
+                                     .arg(earlier->second.line)
+                                     .arg(earlier->second.column));
+        control.field = checkField(child);
+        controls.push_back(std::move(control));
+    }
+    return controls;
+}
+
+void Checker::checkEveryFieldFilled(const ObjectNode &root,
+                                    const std::vector<CheckedControl> &controls) const
+{
+    std::set<int> filled;
+    for (const CheckedControl &control : controls)
+        filled.insert(control.field);
+    for (int i = everyWindow().propertyCount(); i < m_form.propertyCount(); ++i) {
+        const QMetaProperty field = m_form.property(i);
+        if ((field.metaType().flags() & QMetaType::PointerToQObject) && !filled.count(i))
+            fail(root.position, QStringLiteral("field '%1' of %2 has no object in the definition")
+                                    .arg(QLatin1StringView(field.name()), root.className));
+    }
+}
+
+void Checker::fail(Position position, const QString &message) const
+{
+    throw FormError{m_file, position, message};
+}
+
+CheckedControl Checker::checkControl(const ObjectNode &node)
+{
+    const ClassEntry *entry = findControlClass(node.className);
+    if (!entry) {
+        QStringList known;
+        for (const ClassEntry *control : controlClasses())
+            known << QLatin1StringView(control->name);
+        fail(node.classPosition,
+             QStringLiteral("unknown class '%1'; %2").arg(node.className, oneOf(known)));
+    }
+    if (!node.children.empty())
+        fail(node.children.front().position,
+             QStringLiteral("a %1 cannot hold other objects").arg(node.className));
+    return {node.name, entry, -1, checkProperties(node, *entry, node.className)};
+}
+
+int Checker::checkField(const ObjectNode &node) const
+{
+    const int index = fieldIndex(m_form, node.name);
+    if (index < 0)
+        fail(node.position, QStringLiteral("%1 has no field '%2'")
+                                .arg(QLatin1StringView(m_form.className()), node.name));
+    const QMetaObject *fieldClass = m_form.property(index).metaType().metaObject();
+    const ClassEntry *entry = findControlClass(node.className);
+    if (!fieldClass || !entry->metaObject->inherits(fieldClass))
+        fail(node.classPosition,
+             QStringLiteral("field '%1' of %2 is a %3, not a %4")
+                 .arg(node.name, QLatin1StringView(m_form.className()),
+                      QLatin1StringView(fieldClass ? fieldClass->className() : "?"),
+                      node.className));
+    return index;
+}
+
+std::vector<CheckedProperty>
+Checker::checkProperties(const ObjectNode &node, const ClassEntry &entry, const QString &className)
+{
+    std::vector<CheckedProperty> checked;
+    checked.reserve(node.properties.size());
+    std::map<QString, Position> seen;
+    for (const Property &property : node.properties) {
+        const PropertyEntry *known = entry.findProperty(property.name);
+        if (!known)
+            fail(property.position,
+                 QStringLiteral("unknown property '%1' of %2").arg(property.name, className));
+        const auto [earlier, fresh] = seen.emplace(property.name, property.position);
+        if (!fresh)
+            fail(property.position, QStringLiteral("property '%1' is set twice, first at %2:%3")
+                                        .arg(property.name)
+                                        .arg(earlier->second.line)
+                                        .arg(earlier->second.column));
+        checked.push_back({known, checkValue(property, *known, className)});
+    }
+    return checked;
+}
+
+Setting Checker::checkValue(const Property &property, const PropertyEntry &entry,
+                            const QString &className) const
+{
+    const Value &value = property.value;
+    const ValueTypeRow &row = rowOf(entry.type);
+    const auto wrongValue = [&](const Value &wrong) {
+        fail(wrong.position, QStringLiteral("property '%1' of %2 expects %3, not %4")
+                                 .arg(property.name, className, QLatin1StringView(row.expectation),
+                                      describe(wrong)));
+    };
+    if (value.kind != row.kind || (row.inRange && !row.inRange(value.integer)))
+        wrongValue(value);
+    if (!row.read)
+        return HandlerMethod{checkHandler(value)};
+    Reading reading = row.read(value);
+    if (const auto *unknown = std::get_if<const Value *>(&reading)) {
+        if (!row.unknownName)
+            wrongValue(**unknown);
+        fail((*unknown)->position,
+             QStringLiteral("unknown %1 '%2'; %3")
+                 .arg(QLatin1StringView(row.unknownName), (*unknown)->text, oneOf(row.names())));
+    }
+    return std::move(std::get<Setting>(reading));
+}
+
+int Checker::checkHandler(const Value &value) const
+{
+    const int method = findHandler(m_form, value.text);
+    if (method < 0)
+        fail(value.position, QStringLiteral("%1 has no handler '%2(TObject *Sender)'")
+                                 .arg(QLatin1StringView(m_form.className()), value.text));
+    return method;
+}
 
 } // namespace
 
