@@ -38,7 +38,6 @@ public:
     // text itself: while the text holds a paragraph longer than a few
     // thousand characters.
     bool inLongMode() const;
-    bool editsItself() const { return inLongMode(); }
     // In long mode, for assistive technology: where a character stands in
     // the text area, or an empty rectangle while it is out of view, and
     // which character is at a point of it.
