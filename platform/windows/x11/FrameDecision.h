@@ -185,9 +185,11 @@ public:
     // The window's _NET_WM_STATE as read on the window server.
     void stateRead(WindowId window, bool normal);
 
-    // The frame a look at the window finds, from the facts read on the
-    // window server; the frame window's margins are measured only if that
-    // is where the frame is to be taken from. Empty when it cannot be told.
+    // The frame a look at the window finds, from the facts read off the
+    // window on the window server; what they say of the window manager and
+    // of extents awaited is taken from the manager given and from what was
+    // told before. The frame window's margins are measured only if that is
+    // where the frame is to be taken from. Empty when it cannot be told.
     std::optional<QMargins>
     look(WindowId window, const WindowManagerInfo &manager, FrameFacts facts, Time now,
          const std::function<std::optional<QMargins>()> &frameWindowMargins);
