@@ -39,7 +39,7 @@ void EditLongMode::end()
     m_edit.setInputMethodHints(m_hints);
 }
 
-void EditLongMode::caretMovedOutside()
+void EditLongMode::endRun()
 {
     if (!m_applying)
         m_editor.separate();

@@ -45,9 +45,10 @@ public:
     // Whether the field's text, caret or selection are being set from the
     // editor, so that their signals are no change from outside.
     bool isApplying() const { return m_applying; }
-    // A caret moved by the mouse or the program ends the run of typing, as
-    // in Qt's field, even if it is back where it was by the next key.
-    void caretMovedOutside();
+    // The mouse or the program moved the caret, or selected a word or the
+    // whole text: as in Qt's field, that ends the run of typing, even if the
+    // caret is back where it was by the next key.
+    void endRun();
 
     void paint();
     void mousePress(const QPoint &point, Qt::KeyboardModifiers modifiers);

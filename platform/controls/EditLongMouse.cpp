@@ -56,7 +56,9 @@ void EditLongMode::mouseRelease(const QMouseEvent *event, bool pastes)
 }
 
 // The word under the pointer, without the spaces after it, found in the
-// whole text: the word may begin out of view.
+// whole text: the word may begin out of view. Qt's field takes the caret
+// to the start of the word and then to its end, either of which, as any
+// move, ends the run of typing.
 void EditLongMode::mouseDoubleClick(const QPoint &point)
 {
     const int at = positionAt(point);
@@ -66,5 +68,7 @@ void EditLongMode::mouseDoubleClick(const QPoint &point)
     int end = m_editor.nextPosition(start, LineEditor::Unit::Word);
     while (end > at && text.at(end - 1).isSpace())
         --end;
+    if (start != m_edit.cursorPosition() || end != start)
+        endRun();
     m_edit.setSelection(start, end - start);
 }

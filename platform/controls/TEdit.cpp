@@ -27,7 +27,7 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
         if (m_long)
-            m_long->caretMovedOutside();
+            m_long->endRun();
     });
     static const bool describedOnce = [] {
         QAccessible::installFactory(&TEditAccessible::create);
@@ -83,6 +83,13 @@ bool TEdit::takesOverFor(qsizetype kept, const QString &incoming)
     return true;
 }
 
+void TEdit::selectWholeText()
+{
+    selectAll();
+    if (m_long && !text().isEmpty())
+        m_long->endRun();
+}
+
 void TEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -92,7 +99,7 @@ void TEdit::focusInEvent(QFocusEvent *event)
     case Qt::PopupFocusReason:
         break;
     default:
-        selectAll();
+        selectWholeText();
         break;
     }
 }
@@ -178,7 +185,7 @@ void TEdit::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::RightButton)
         m_pressedAt = event->position().toPoint();
     if (completesTripleClick(event)) {
-        selectAll();
+        selectWholeText();
         event->accept();
         return;
     }

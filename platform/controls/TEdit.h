@@ -67,6 +67,9 @@ private:
     // Up and Down taken as Left and Right; gives whether the key was one.
     bool sidewaysKey(QKeyEvent *event);
     void pasteFromMenu();
+    // Selects all, which ends the run of typing as it does in Qt's field
+    // (see LineEditor::selectAll).
+    void selectWholeText();
     // Whether a press is soon after a double click and near it.
     bool completesTripleClick(const QMouseEvent *event) const;
 

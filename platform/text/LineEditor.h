@@ -38,7 +38,16 @@ public:
     // Selects from start to end and places the caret at end, as Qt's
     // setSelection does with a signed length.
     void select(int start, int end);
-    void selectAll() { select(0, int(m_text.size())); }
+    // Qt's field selects the whole text by taking the caret to the start
+    // and then to the end, which, as any move, ends the run of changes,
+    // even where the caret was at the end already; only in an empty text
+    // does the caret stay where it is throughout.
+    void selectAll()
+    {
+        if (!m_text.isEmpty())
+            separate();
+        select(0, int(m_text.size()));
+    }
 
     // Replaces the selection, if any, with the text, as typing does.
     void insert(const QString &text);

@@ -54,6 +54,10 @@ const Case Cases[] = {
     {"AMoveEndsARun", Marks + 20,
      typed(QStringLiteral("ab")) + Keys{Left} + typed(QStringLiteral("cd")) +
          Keys{Undo, Undo, Redo, Redo, Redo}},
+    // Selecting all ends the run although the caret is back at the end.
+    {"SelectingAllEndsARun", -1,
+     typed(QStringLiteral("ab")) + Keys{SelectAll, End} + typed(QStringLiteral("cd")) +
+         Keys{Undo, Redo, Undo, Undo}},
     {"TypedTextReplacesTheSelectionAndUndoBringsItBack", Marks + 12,
      times(3, ShiftLeft) + typed(QStringLiteral("xy")) + Keys{Undo, Redo, Undo, Undo}},
     {"BackspaceTakesTheSelectionThenGoesOn", Marks + 12,
