@@ -57,8 +57,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_long)
-        m_long->takeOverMenu(menu);
+    if (m_longMode)
+        m_longMode->takeOverMenu(menu);
     else
         rewire(menu, "edit-paste", std::nullopt, this, [this] { pasteFromMenu(); });
     menu->popup(event->globalPos());
@@ -68,7 +68,7 @@ void TEdit::pasteFromMenu()
 {
     const QString pasted = QGuiApplication::clipboard()->text();
     if (takesOverFor(text().size() - selectedText().size(), pasted))
-        m_long->paste(pasted);
+        m_longMode->paste(pasted);
     else
         QLineEdit::paste();
 }

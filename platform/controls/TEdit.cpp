@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
-#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
 
@@ -26,8 +25,8 @@ TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QLineEdit::textChanged, this, &TEdit::textChangedOutside);
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
-        if (m_long)
-            m_long->endRun();
+        if (m_longMode)
+            m_longMode->endRun();
     });
     static const bool describedOnce = [] {
         QAccessible::installFactory(&TEditAccessible::create);
@@ -46,26 +45,26 @@ void TEdit::renewAccessibility()
 
 void TEdit::textChangedOutside(const QString &text)
 {
-    if (m_long && m_long->isApplying())
+    if (m_longMode && m_longMode->isApplying())
         return;
-    if (m_long && text.size() <= LongestTextQtDraws)
+    if (m_longMode && text.size() <= LongestTextQtDraws)
         leaveLongMode();
-    else if (m_long)
-        m_long->reset(text);
+    else if (m_longMode)
+        m_longMode->reset(text);
     else if (text.size() > LongestTextQtDraws && echoMode() == Normal)
         enterLongMode(text);
 }
 
 void TEdit::enterLongMode(const QString &text)
 {
-    m_long = std::make_unique<EditLongMode>(*this, text);
-    m_long->begin();
+    m_longMode = std::make_unique<EditLongMode>(*this, text);
+    m_longMode->begin();
     renewAccessibility();
 }
 
 void TEdit::leaveLongMode()
 {
-    const std::unique_ptr<EditLongMode> left = std::move(m_long);
+    const std::unique_ptr<EditLongMode> left = std::move(m_longMode);
     left->end();
     renewAccessibility();
 }
@@ -76,7 +75,7 @@ void TEdit::leaveLongMode()
 // field itself from the start.
 bool TEdit::takesOverFor(qsizetype kept, const QString &incoming)
 {
-    if (m_long || isReadOnly() || echoMode() != Normal ||
+    if (m_longMode || isReadOnly() || echoMode() != Normal ||
         kept + incoming.size() <= LongestTextQtDraws)
         return false;
     enterLongMode(text());
@@ -86,8 +85,8 @@ bool TEdit::takesOverFor(qsizetype kept, const QString &incoming)
 void TEdit::selectWholeText()
 {
     selectAll();
-    if (m_long && !text().isEmpty())
-        m_long->endRun();
+    if (m_longMode && !text().isEmpty())
+        m_longMode->endRun();
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)
@@ -125,38 +124,38 @@ void TEdit::keyPressEvent(QKeyEvent *event)
 {
     if (sidewaysKey(event))
         return;
-    if (!m_long && event == QKeySequence::Paste) {
+    if (!m_longMode && event == QKeySequence::Paste) {
         const QString pasted = QGuiApplication::clipboard()->text();
         if (takesOverFor(text().size() - selectedText().size(), pasted)) {
-            m_long->paste(pasted);
+            m_longMode->paste(pasted);
             event->accept();
             return;
         }
     }
-    if (m_long) {
-        event->setAccepted(m_long->keyPress(event));
+    if (m_longMode) {
+        event->setAccepted(m_longMode->keyPress(event));
         return;
     }
     const QString before = text();
     const int anchor = EditLongMode::anchorOf(*this);
     const int cursor = cursorPosition();
     QLineEdit::keyPressEvent(event);
-    if (m_long)
-        m_long->carryOver(before, anchor, cursor);
+    if (m_longMode)
+        m_longMode->carryOver(before, anchor, cursor);
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (m_long)
-        m_long->inputMethodEvent(event);
+    if (m_longMode)
+        m_longMode->inputMethodEvent(event);
     else
         QLineEdit::inputMethodEvent(event);
 }
 
 QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    if (m_long) {
-        if (QVariant answer = m_long->inputMethodQuery(query); answer.isValid())
+    if (m_longMode) {
+        if (QVariant answer = m_longMode->inputMethodQuery(query); answer.isValid())
             return answer;
     }
     return QLineEdit::inputMethodQuery(query);
@@ -164,8 +163,8 @@ QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TEdit::paintEvent(QPaintEvent *event)
 {
-    if (m_long)
-        m_long->paint();
+    if (m_longMode)
+        m_longMode->paint();
     else
         QLineEdit::paintEvent(event);
 }
@@ -174,7 +173,7 @@ bool TEdit::completesTripleClick(const QMouseEvent *event) const
 {
     const QPoint point = event->position().toPoint();
     return event->button() != Qt::RightButton && m_tripleClick.isActive() &&
-           (m_long || m_doubleClickedInLongMode) &&
+           (m_longMode || m_doubleClickedInLongMode) &&
            (point - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance();
 }
 
@@ -190,21 +189,21 @@ void TEdit::mousePressEvent(QMouseEvent *event)
         return;
     }
     const bool pointing = event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton;
-    if (!m_long || !pointing) {
+    if (!m_longMode || !pointing) {
         QLineEdit::mousePressEvent(event);
         return;
     }
-    m_long->mousePress(event->position().toPoint(), event->modifiers());
+    m_longMode->mousePress(event->position().toPoint(), event->modifiers());
     event->accept();
 }
 
 void TEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_long) {
+    if (!m_longMode) {
         QLineEdit::mouseMoveEvent(event);
         return;
     }
-    m_long->mouseMove(event, m_pressedAt);
+    m_longMode->mouseMove(event, m_pressedAt);
     event->accept();
 }
 
@@ -215,12 +214,12 @@ void TEdit::mouseReleaseEvent(QMouseEvent *event)
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const bool pastes =
         event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly();
-    if (!m_long &&
+    if (!m_longMode &&
         (!pastes || !takesOverFor(text().size(), clipboard->text(QClipboard::Selection)))) {
         QLineEdit::mouseReleaseEvent(event);
         return;
     }
-    m_long->mouseRelease(event, pastes);
+    m_longMode->mouseRelease(event, pastes);
     event->accept();
 }
 
@@ -231,11 +230,11 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent *event)
         m_tripleClickAt = event->position().toPoint();
         m_doubleClickedInLongMode = inLongMode();
     }
-    if (!m_long || event->button() != Qt::LeftButton) {
+    if (!m_longMode || event->button() != Qt::LeftButton) {
         QLineEdit::mouseDoubleClickEvent(event);
         return;
     }
-    m_long->mouseDoubleClick(event->position().toPoint());
+    m_longMode->mouseDoubleClick(event->position().toPoint());
     event->accept();
 }
 
@@ -249,21 +248,21 @@ void TEdit::timerEvent(QTimerEvent *event)
 
 void TEdit::replaceRange(int start, int end, const QString &text)
 {
-    if (m_long)
-        m_long->replaceRange(start, end, text);
+    if (m_longMode)
+        m_longMode->replaceRange(start, end, text);
 }
 
 QRect TEdit::characterRect(int offset) const
 {
-    return m_long ? m_long->characterRect(offset) : QRect();
+    return m_longMode ? m_longMode->characterRect(offset) : QRect();
 }
 
 int TEdit::characterAt(const QPoint &point) const
 {
-    return m_long ? m_long->positionAt(point) : -1;
+    return m_longMode ? m_longMode->positionAt(point) : -1;
 }
 
 int TEdit::firstVisibleCharacter() const
 {
-    return m_long ? m_long->firstVisible() : 0;
+    return m_longMode ? m_longMode->firstVisible() : 0;
 }

@@ -24,7 +24,7 @@ public:
     explicit TEdit(QWidget *parent = nullptr);
     ~TEdit() override;
 
-    bool inLongMode() const { return m_long != nullptr; }
+    bool inLongMode() const { return m_longMode != nullptr; }
     // The same, by the name the accessible description still uses.
     bool editsItself() const { return inLongMode(); }
     // In long mode: replaces a stretch of the text as typing over a
@@ -73,7 +73,7 @@ private:
     // Whether a press is soon after a double click and near it.
     bool completesTripleClick(const QMouseEvent *event) const;
 
-    std::unique_ptr<EditLongMode> m_long;
+    std::unique_ptr<EditLongMode> m_longMode;
     // A press soon after a double click, near it, selects the whole text.
     QBasicTimer m_tripleClick;
     QPoint m_tripleClickAt;

@@ -25,7 +25,7 @@ public:
     }
 
 private:
-    EditLongMode *mode() const { return m_edit.m_long.get(); }
+    EditLongMode *mode() const { return m_edit.m_longMode.get(); }
 
     TEdit &m_edit;
 };
