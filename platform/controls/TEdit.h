@@ -25,8 +25,6 @@ public:
     ~TEdit() override;
 
     bool inLongMode() const { return m_longMode != nullptr; }
-    // The same, by the name the accessible description still uses.
-    bool editsItself() const { return inLongMode(); }
     // In long mode: replaces a stretch of the text as typing over a
     // selection would, undoably; where a character stands, in the field's
     // coordinates (empty while out of view); and which character is at a
