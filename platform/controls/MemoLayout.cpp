@@ -1,5 +1,6 @@
 #include "MemoLayout.h"
 
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -56,9 +57,53 @@ LongParagraph *longParagraphOf(const QTextBlock &block)
 
 } // namespace
 
+// How long the idle time's wrapping keeps the program from answering at most.
+constexpr int IdleSliceMs = 4;
+
 MemoLayout::MemoLayout(QTextDocument *document)
-    : QPlainTextDocumentLayout(document), m_shared(std::make_shared<Shared>())
-{}
+    : QPlainTextDocumentLayout(document), m_shared(std::make_shared<Shared>()),
+      m_idle(new QTimer(this))
+{
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(0);
+    connect(m_idle, &QTimer::timeout, this, &MemoLayout::wrapInIdleTime);
+}
+
+ParagraphLines::Source MemoLayout::sourceOf(const QTextBlock &block) const
+{
+    return [this, block](int start, int count) { return laidOutText(block, start, count); };
+}
+
+void MemoLayout::wrapInIdleTime()
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool more = false;
+    bool resized = false;
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+        if (!isLong(b))
+            continue;
+        LongParagraph *kept = longParagraphOf(b);
+        if (!kept || !kept->lines || kept->lines->isComplete())
+            continue;
+        ParagraphLines &lines = const_cast<ParagraphLines &>(wrapped(b));
+        while (!timer.hasExpired(IdleSliceMs) && lines.wrapSome(2000)) {
+        }
+        more = more || !lines.isComplete();
+        // The estimate of the lines gives way to their count once known.
+        const int count = b.isVisible() ? lines.lineCount() : 0;
+        if (b.lineCount() != count) {
+            b.setLineCount(count);
+            resized = true;
+        }
+        if (timer.hasExpired(IdleSliceMs))
+            break;
+    }
+    if (resized)
+        emit documentSizeChanged(documentSize());
+    if (more || timer.hasExpired(IdleSliceMs))
+        m_idle->start();
+}
 
 bool MemoLayout::hasLongParagraph() const
 {
@@ -120,16 +165,11 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
                       kept->option.wrapMode() == option.wrapMode() &&
                       kept->option.flags() == option.flags() &&
                       kept->option.tabStopDistance() == option.tabStopDistance();
-    if (same && kept->length == length && from < 0)
+    const ParagraphLines::Source source = sourceOf(block);
+    if (same && kept->length == length && from < 0) {
+        kept->lines->setSource(source);
         return *kept->lines;
-    // The paragraph is copied only once its table is known to need work:
-    // every look-up of an unchanged table would copy it otherwise.
-    QString text = block.text();
-    if (preeditAt >= 0)
-        text.insert(preeditAt, m_preedit);
-    const ParagraphLines::Source source = [&text](int start, int count) {
-        return text.mid(start, count);
-    };
+    }
     if (same && from >= 0 && kept->length - removed + added == length) {
         kept->lines->update(source, length, from, removed, added);
     } else {
@@ -141,6 +181,8 @@ const ParagraphLines &MemoLayout::wrapped(const QTextBlock &block, int from, int
     kept->font = font;
     kept->option = option;
     b.setLineCount(block.isVisible() ? kept->lines->lineCount() : 0);
+    if (!kept->lines->isComplete() && !m_idle->isActive())
+        m_idle->start();
     return *kept->lines;
 }
 
@@ -283,14 +325,26 @@ QString MemoLayout::laidOutText(const QTextBlock &block, int start, int count) c
     const int preeditAt = preeditIn(block);
     const int size = preeditAt >= 0 ? int(m_preedit.size()) : 0;
     count = std::clamp(count, 0, std::max(0, length + size - start));
-    QString text;
-    text.reserve(count);
+    // Much of the paragraph is read faster whole, a fragment at a time,
+    // than a character at a time.
+    constexpr int ReadWhole = 1 << 16;
+    if (count > ReadWhole) {
+        QString text = block.text();
+        if (preeditAt >= 0)
+            text.insert(preeditAt, m_preedit);
+        text.remove(0, start);
+        text.truncate(count);
+        return text;
+    }
+    QString text(count, Qt::Uninitialized);
+    QChar *out = text.data();
+    const int at = block.position();
     for (int i = start; i < start + count; ++i) {
         if (preeditAt >= 0 && i >= preeditAt && i < preeditAt + size)
-            text += m_preedit[i - preeditAt];
+            *out++ = m_preedit[i - preeditAt];
         else
-            text += doc->characterAt(block.position() +
-                                     (preeditAt >= 0 && i >= preeditAt + size ? i - size : i));
+            *out++ =
+                doc->characterAt(at + (preeditAt >= 0 && i >= preeditAt + size ? i - size : i));
     }
     return text;
 }
@@ -402,10 +456,7 @@ bool MemoLayout::join(const QTextBlock &block, int joint) const
         kept->length + shared.goneLength != length || shared.goneWidth != kept->width ||
         shared.goneFont != kept->font)
         return false;
-    const QString text = block.text();
-    const ParagraphLines::Source source = [&text](int start, int count) {
-        return text.mid(start, count);
-    };
+    const ParagraphLines::Source source = sourceOf(block);
     if (kept->length == joint) {
         kept->lines->join(*shared.goneLines, source);
     } else if (shared.goneLength == joint) {

@@ -6,6 +6,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,6 +66,11 @@ private:
     const ParagraphLines &wrapped(const QTextBlock &block, int from = -1, int removed = 0,
                                   int added = 0) const;
     void forget(const QTextBlock &block) const;
+    // What a paragraph's table reads its text from: the document itself,
+    // which is not copied for it.
+    ParagraphLines::Source sourceOf(const QTextBlock &block) const;
+    // Wraps on the tables not yet complete, a few milliseconds at a time.
+    void wrapInIdleTime();
     qreal availableWidth() const;
     int laidOutChange(const QTextBlock &block, int at, int added) const;
     void preeditChanged(const QTextBlock &block, int at, int removed, int added);
@@ -75,4 +81,5 @@ private:
     qreal m_width = 0;
     QString m_preedit;
     QTextCursor m_preeditAt;
+    QTimer *m_idle;
 };

@@ -179,10 +179,26 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
 // Qt pastes from a clipboard that holds nothing by reading the first of its
 // formats, which there is not: a middle click with no selection anywhere on
 // the desktop would end the program.
+//
+// Qt pastes plain text by building a document of its own from it first,
+// which for a long text lays out all of it once more and holds another
+// copy of it; the text goes in as it is instead, as one step of the undo
+// history, as Qt's paste is.
 void TMemo::insertFromMimeData(const QMimeData *source)
 {
     if (!source || source->formats().isEmpty())
         return;
+    if (source->hasText() && !isReadOnly()) {
+        const QString text = source->text();
+        if (text.size() > MemoLayout::LongestParagraphLaidOut) {
+            QTextCursor cursor = textCursor();
+            cursor.beginEditBlock();
+            cursor.insertText(text);
+            cursor.endEditBlock();
+            ensureCursorVisible();
+            return;
+        }
+    }
     QPlainTextEdit::insertFromMimeData(source);
 }
 

@@ -1,5 +1,7 @@
 #include "ParagraphLines.h"
 
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -18,6 +20,21 @@ constexpr int UntrustedLines = 2;
 // How many lines before a change are laid out again: a change in the first
 // word of a line can pull that word back onto the line before.
 constexpr std::size_t LinesBeforeChange = 2;
+// A paragraph up to this long is wrapped whole at once, in a few tens of
+// milliseconds; a longer one as far as it is asked.
+constexpr int WrappedAtOnce = 65536;
+// A place at most this far after the lines known is reached by wrapping on
+// to it; one further on, by finding the lines there on their own.
+constexpr int WrapOnTo = 32768;
+// How far back from such a place the lines are looked for, at first.
+constexpr int IslandBack = 4000;
+// The lines found on their own go on to the end of the paragraph, which
+// must therefore be at most this far away.
+constexpr int IslandTail = 1 << 20;
+// How far back the start of the run of a script is looked for before the
+// text from the paragraph's start is read instead, and at most.
+constexpr int RunBack = 1 << 16;
+constexpr int LongestRunBack = 1 << 23;
 
 // The kinds of character that Qt's items are cut around, by the values of
 // its script analysis: a line separator makes items of its own, and tabs
@@ -161,23 +178,402 @@ void ParagraphLines::findDirection(const Source &text, int length)
 
 void ParagraphLines::reset(const Source &text, int length)
 {
+    m_source = text;
     m_laidOut = 0;
     m_length = length;
     findDirection(text, length);
     m_lines.assign(1, Line{0, Run{}});
-    wrapUntilSettled(text, length, 0, std::numeric_limits<int>::max(), Stretch, true);
+    dropIsland();
+    m_complete = length <= WrappedAtOnce;
+    if (m_complete)
+        wrapUntilSettled(text, length, 0, std::numeric_limits<int>::max(), Stretch, true);
+}
+
+int ParagraphLines::knownLineEnd(std::size_t line) const
+{
+    return line + 1 < m_lines.size() ? m_lines[line + 1].start : m_length;
+}
+
+int ParagraphLines::knownLineAt(int position) const
+{
+    const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), position,
+                                        [](int p, const Line &line) { return p < line.start; });
+    return std::max(0, int(after - m_lines.begin()) - 1);
+}
+
+const ParagraphLines::Line &ParagraphLines::lineData(int line) const
+{
+    if (!m_island.empty() && line >= m_islandBase)
+        return m_island[std::size_t(std::min(line - m_islandBase, int(m_island.size()) - 1))];
+    return m_lines[std::size_t(std::clamp(line, 0, int(m_lines.size()) - 1))];
+}
+
+int ParagraphLines::lineCount() const
+{
+    auto *self = const_cast<ParagraphLines *>(this);
+    // The lines at the end are found, so that the last line is known.
+    if (!m_complete && m_island.empty() && !self->findIsland(m_length))
+        self->finish();
+    return m_complete ? int(m_lines.size()) : m_islandBase + int(m_island.size());
+}
+
+int ParagraphLines::lineStart(int line) const
+{
+    const_cast<ParagraphLines *>(this)->ensureLine(line);
+    return lineData(line).start;
 }
 
 int ParagraphLines::lineEnd(int line) const
 {
-    return line + 1 < lineCount() ? lineStart(line + 1) : m_length;
+    const_cast<ParagraphLines *>(this)->ensureLine(line);
+    if (!m_island.empty() && line >= m_islandBase) {
+        const std::size_t next = std::size_t(line - m_islandBase) + 1;
+        return next < m_island.size() ? m_island[next].start : m_length;
+    }
+    return knownLineEnd(std::size_t(std::max(0, line)));
 }
 
 int ParagraphLines::lineAt(int position) const
 {
-    const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), position,
-                                        [](int p, const Line &line) { return p < line.start; });
-    return int(after - m_lines.begin()) - 1;
+    const_cast<ParagraphLines *>(this)->ensurePosition(position);
+    if (!m_island.empty() && position >= m_island.front().start) {
+        const auto after = std::upper_bound(m_island.begin(), m_island.end(), position,
+                                            [](int p, const Line &line) { return p < line.start; });
+        return m_islandBase + int(after - m_island.begin()) - 1;
+    }
+    return knownLineAt(position);
+}
+
+bool ParagraphLines::wrapSome(int characters)
+{
+    const int until = m_lines.back().start + characters;
+    while (!m_complete && m_lines.back().start < until)
+        wrapStep();
+    return !m_complete;
+}
+
+void ParagraphLines::finish()
+{
+    while (!m_complete)
+        wrapStep();
+}
+
+void ParagraphLines::wrapStep()
+{
+    const Line from = m_lines.back();
+    for (int size = Stretch;; size *= 2) {
+        const int take = std::min(size, m_length - from.start);
+        const bool last = from.start + take >= m_length;
+        const std::vector<Line> lines = trustedLines(m_source(from.start, take), from, last);
+        if (lines.empty() && !last)
+            continue;
+        for (const Line &line : lines) {
+            if (!m_island.empty() && line.start >= m_island.front().start) {
+                if (line == m_island.front()) {
+                    m_lines.insert(m_lines.end(), m_island.begin(), m_island.end());
+                    dropIsland();
+                    m_complete = true;
+                    return;
+                }
+                // Lines found on their own are those of the whole paragraph,
+                // as long as a later line never breaks before an earlier one.
+                dropIsland();
+            }
+            m_lines.push_back(line);
+        }
+        if (last) {
+            m_complete = true;
+            dropIsland();
+        } else if (!m_island.empty()) {
+            // The estimate of the lines in between fell short.
+            m_islandBase = std::max(m_islandBase, int(m_lines.size()) + 1);
+        }
+        return;
+    }
+}
+
+void ParagraphLines::ensureLine(int line)
+{
+    while (!m_complete) {
+        if (line + 1 < int(m_lines.size()) || (!m_island.empty() && line >= m_islandBase))
+            return;
+        if (!m_island.empty()) {
+            // A line between: from whichever side is nearer.
+            const long average =
+                std::max<long>(1, long(m_length - m_island.front().start) / long(m_island.size()));
+            const long forward = long(line - int(m_lines.size()) + 1) * average;
+            const long backward = long(m_islandBase - line) * average;
+            if (forward > WrapOnTo && backward < forward && extendIsland(line))
+                continue;
+        }
+        wrapStep();
+    }
+}
+
+void ParagraphLines::ensurePosition(int position)
+{
+    while (!m_complete) {
+        if (m_lines.back().start > position ||
+            (!m_island.empty() && position >= m_island.front().start))
+            return;
+        const int forward = position - m_lines.back().start;
+        if (forward > WrapOnTo) {
+            if (m_island.empty() && findIsland(position))
+                continue;
+            if (!m_island.empty() && m_island.front().start - position < forward) {
+                const long average = std::max<long>(1, long(m_length - m_island.front().start) /
+                                                           long(m_island.size()));
+                const int line =
+                    m_islandBase - int(long(m_island.front().start - position) / average) - 1;
+                if (extendIsland(line))
+                    continue;
+            }
+        }
+        wrapStep();
+    }
+}
+
+// The run as it stands before a place, read back from it: from the last
+// letter of a script of its own that is not a mark, which gives the script
+// every character after it takes, on to where one of Qt's items begins
+// after it, which gives the start. A run that goes back to the start of the
+// paragraph is read from there.
+bool ParagraphLines::runBefore(int at, Run &run) const
+{
+    for (int back = RunBack;; back *= 4) {
+        const int from = std::max(0, at - back);
+        const QString text = m_source(from, at - from);
+        if (from == 0) {
+            run = Run{};
+            scan(run, text, 0, int(text.size()), 0, nullptr);
+            return true;
+        }
+        for (int i = 0; i < int(text.size()); ++i) {
+            const QChar c = text.at(i);
+            char32_t code = c.unicode();
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (pair)
+                code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            const auto own = QChar::script(code);
+            if (own > QChar::Script_Common && !isMark(code)) {
+                // Where the item began is not known until one begins after.
+                Run found{-1, std::uint8_t(own), shapedScript(own), kindOf(char16_t(code)), false};
+                scan(found, text, i + (pair ? 2 : 1), int(text.size()), from, nullptr);
+                if (found.start >= 0) {
+                    run = found;
+                    return true;
+                }
+                break;
+            }
+            if (pair)
+                ++i;
+        }
+        if (back > LongestRunBack)
+            return false;
+    }
+}
+
+std::vector<ParagraphLines::Line> ParagraphLines::chain(const Line &first, int until,
+                                                        bool *end) const
+{
+    std::vector<Line> lines;
+    Line from = first;
+    *end = false;
+    for (int size = Stretch; from.start < until;) {
+        const int take = std::min(size, m_length - from.start);
+        const bool last = from.start + take >= m_length;
+        const std::vector<Line> found = trustedLines(m_source(from.start, take), from, last);
+        if (found.empty() && !last) {
+            size *= 2;
+            continue;
+        }
+        lines.insert(lines.end(), found.begin(), found.end());
+        if (last || found.empty()) {
+            *end = true;
+            break;
+        }
+        from = found.back();
+        size = Stretch;
+    }
+    return lines;
+}
+
+// A line start of the whole paragraph at or a little before a place, found
+// without the lines before it. Some line of the paragraph starts on or
+// after a place a and ends on or before where a line started at a would
+// end, since a line that starts later never ends earlier; the lines that
+// start at each place in between, wrapped on, all meet at a line start
+// before long, and from there on they are the paragraph's lines whichever
+// place its line really started at.
+std::optional<ParagraphLines::Line> ParagraphLines::findLineStartNear(int at) const
+{
+    for (int back = IslandBack; back <= IslandBack * 16; back *= 4) {
+        const int a = at - back;
+        if (a <= m_lines.back().start)
+            return std::nullopt;
+        Run run;
+        if (!runBefore(a, run))
+            return std::nullopt;
+        bool end = false;
+        const std::vector<Line> main = chain(Line{a, run}, std::min(at + Stretch, m_length), &end);
+        if (main.empty())
+            continue;
+        const QString head = m_source(a, main.front().start - a);
+        int met = main.front().start;
+        bool meets = true;
+        int scanned = 0;
+        for (const int b : possibleLineStarts(head)) {
+            if (!meets)
+                break;
+            scan(run, head, scanned, b, a, nullptr);
+            scanned = int(b);
+            // Wrapped from here until a line starts where one of main's does.
+            meets = false;
+            Line from{a + int(b), run};
+            while (!meets && from.start < main.back().start) {
+                bool last = false;
+                const std::vector<Line> lines = chain(from, from.start + 1, &last);
+                for (const Line &line : lines) {
+                    const auto same =
+                        std::lower_bound(main.begin(), main.end(), line.start,
+                                         [](const Line &l, int start) { return l.start < start; });
+                    if (same != main.end() && *same == line) {
+                        met = std::max(met, line.start);
+                        meets = true;
+                        break;
+                    }
+                }
+                if (lines.empty() || last)
+                    break;
+                from = lines.back();
+            }
+        }
+        if (!meets || met > at)
+            continue;
+        return *std::lower_bound(main.begin(), main.end(), met,
+                                 [](const Line &l, int start) { return l.start < start; });
+    }
+    return std::nullopt;
+}
+
+// Where in a stretch of text a line could start: where Qt may break a
+// line, and within a word too wide for a line, at any character.
+std::vector<int> ParagraphLines::possibleLineStarts(const QString &text) const
+{
+    std::vector<int> starts;
+    const QFontMetricsF metrics(m_font);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    int word = 0;
+    for (qsizetype b = breaks.toNextBoundary(); b > 0; b = breaks.toNextBoundary()) {
+        // A word near the width of a line is taken as too wide: shaping
+        // it whole differs little from the sum of its letters.
+        if (metrics.horizontalAdvance(text.mid(word, b - word)) > m_width * 3 / 4) {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+            graphemes.setPosition(word);
+            for (qsizetype g = graphemes.toNextBoundary(); g > 0 && g < b;
+                 g = graphemes.toNextBoundary())
+                starts.push_back(int(g));
+        }
+        if (b < text.size())
+            starts.push_back(int(b));
+        word = int(b);
+    }
+    return starts;
+}
+
+// A text that repeats itself from some line on wraps into lines that repeat
+// with it: where two lines start with the same text after them, to the end
+// of the paragraph, and in the same place of their runs, all the lines
+// after the first repeat every so many lines. Gives the start of a line
+// well before a place far on, and its number.
+std::optional<ParagraphLines::Line> ParagraphLines::findRepeat(int at, int &index)
+{
+    constexpr std::size_t Lines = 400;
+    constexpr int Compared = 4096;
+    while (!m_complete && m_lines.size() < 2 * Lines)
+        wrapStep();
+    if (m_complete)
+        return std::nullopt;
+    const std::size_t last = m_lines.size() - 1;
+    const Line &later = m_lines[last];
+    if (at - IslandBack - later.start <= WrapOnTo)
+        return std::nullopt;
+    const QString ahead = m_source(later.start, Compared);
+    for (std::size_t j = last - 1; j + Lines > last; --j) {
+        const Line &earlier = m_lines[j];
+        const int shift = later.start - earlier.start;
+        if (earlier.start - earlier.run.start != later.start - later.run.start)
+            continue;
+        Run moved = earlier.run;
+        moved.start = later.run.start;
+        if (!(moved == later.run) || m_source(earlier.start, Compared) != ahead)
+            continue;
+        // The text from the earlier line to the end, against itself a
+        // repeat further on.
+        const QString rest = m_source(earlier.start, m_length - earlier.start);
+        const QStringView whole(rest);
+        if (whole.first(whole.size() - shift) != whole.sliced(shift))
+            return std::nullopt;
+        const int repeats = (at - IslandBack - earlier.start) / shift;
+        index = int(j) + repeats * int(last - j);
+        Line line = earlier;
+        line.start += repeats * shift;
+        line.run.start += repeats * shift;
+        return line;
+    }
+    return std::nullopt;
+}
+
+// The lines from a little before a place far on to the end of the
+// paragraph; the lines before them are estimated to be as many as their
+// text would make at the length of these lines.
+bool ParagraphLines::findIsland(int at)
+{
+    if (m_length - at > IslandTail || at - m_lines.back().start <= WrapOnTo)
+        return false;
+    int index = -1;
+    std::optional<Line> start = findRepeat(at, index);
+    if (m_complete)
+        return true;
+    if (!start)
+        start = findLineStartNear(at);
+    if (!start)
+        return false;
+    bool end = false;
+    std::vector<Line> lines = chain(*start, std::numeric_limits<int>::max(), &end);
+    lines.insert(lines.begin(), *start);
+    const int average = std::max(1, (m_length - start->start) / int(lines.size()));
+    m_island = std::move(lines);
+    m_islandBase = index >= 0 ? index
+                              : int(m_lines.size()) +
+                                    std::max(1, (start->start - m_lines.back().start) / average);
+    return true;
+}
+
+// Finds the lines before the island back to about the line with a number.
+bool ParagraphLines::extendIsland(int line)
+{
+    const Line first = m_island.front();
+    const long average = std::max<long>(1, long(m_length - first.start) / long(m_island.size()));
+    const long at = long(first.start) - long(m_islandBase - line) * average;
+    if (at - m_lines.back().start <= WrapOnTo)
+        return false;
+    const std::optional<Line> start = findLineStartNear(int(at));
+    if (!start)
+        return false;
+    bool end = false;
+    std::vector<Line> lines = chain(*start, first.start, &end);
+    lines.insert(lines.begin(), *start);
+    const auto meet = std::find(lines.begin(), lines.end(), first);
+    if (meet == lines.end()) {
+        dropIsland();
+        return false;
+    }
+    const int added = int(meet - lines.begin());
+    m_island.insert(m_island.begin(), lines.begin(), meet);
+    m_islandBase = std::max(m_islandBase - added, int(m_lines.size()) + 1);
+    return true;
 }
 
 // Each item of the stretch gets a format of its own, alternating between
@@ -252,6 +648,9 @@ ParagraphLines::Settled ParagraphLines::wrapUntilSettled(const Source &text, int
             a.start = b.start;
         return a == b;
     };
+    // While the table is not complete, the lines after its last are not
+    // known, and wrapping stops there.
+    const int known = m_complete ? std::numeric_limits<int>::max() : m_lines.back().start;
     for (int size = stretch;;) {
         const int take = std::min(size, length - from.start);
         const bool last = from.start + take >= length;
@@ -268,17 +667,22 @@ ParagraphLines::Settled ParagraphLines::wrapUntilSettled(const Source &text, int
                 m_lines[next].start == line.start && same(line.run, m_lines[next].run))
                 return replace(next, line.run);
             found.push_back(line);
+            if (line.start >= known)
+                return replace(m_lines.size(), line.run);
         }
-        if (last)
+        if (last) {
+            m_complete = true;
             return replace(m_lines.size(), Run{});
+        }
         from = lines.back();
         size = stretch;
     }
 }
 
-int ParagraphLines::update(const Source &text, int length, int from, int removed, int added)
+void ParagraphLines::updateKnown(int from, int removed, int added, int &firstMoved)
 {
-    m_laidOut = 0;
+    const Source &text = m_source;
+    const int length = m_length;
     const int delta = added - removed;
     const int changeEnd = from + removed;
     const auto moved = [&](int position) {
@@ -286,7 +690,7 @@ int ParagraphLines::update(const Source &text, int length, int from, int removed
             return position;
         return position < changeEnd ? from : position + delta;
     };
-    const std::size_t changed = std::size_t(lineAt(from));
+    const std::size_t changed = std::size_t(knownLineAt(from));
     const std::size_t first = changed > LinesBeforeChange ? changed - LinesBeforeChange : 0;
     // The old line starts after the change move with the text after it;
     // those in the text removed go, and so does one where the change
@@ -307,17 +711,6 @@ int ParagraphLines::update(const Source &text, int length, int from, int removed
         kept.push_back(line);
     }
     m_lines = std::move(kept);
-    m_length = length;
-    if (from <= m_strongAt) {
-        const Qt::LayoutDirection was = m_option.textDirection();
-        findDirection(text, length);
-        if (m_option.textDirection() != was) {
-            reset(text, length);
-            return 0;
-        }
-    } else {
-        m_strongAt += delta;
-    }
     const Settled settled =
         wrapUntilSettled(text, length, first, from + added, Stretch, /*sameRunStart=*/false);
     if (settled.index < m_lines.size()) {
@@ -330,11 +723,62 @@ int ParagraphLines::update(const Source &text, int length, int from, int removed
             cuts = old.start + delta;
         recheckCuts(text, length, settled.index, cuts, old.start, settled.run.start);
     }
-    return int(first);
+    firstMoved = int(first);
+}
+
+int ParagraphLines::update(const Source &text, int length, int from, int removed, int added)
+{
+    m_source = text;
+    m_laidOut = 0;
+    const int oldLength = m_length;
+    m_length = length;
+    if (from <= m_strongAt) {
+        const Qt::LayoutDirection was = m_option.textDirection();
+        findDirection(text, length);
+        if (m_option.textDirection() != was) {
+            reset(text, length);
+            return 0;
+        }
+    } else {
+        m_strongAt += added - removed;
+    }
+    int first = 0;
+    if (m_complete) {
+        updateKnown(from, removed, added, first);
+        return first;
+    }
+    if (!m_island.empty()) {
+        // A change well inside the lines found on their own is made there,
+        // as in a table of its own that starts with their first line.
+        if (m_island.size() > LinesBeforeChange + 1 &&
+            from >= m_island[LinesBeforeChange + 1].start && from <= oldLength) {
+            std::swap(m_lines, m_island);
+            m_complete = true;
+            updateKnown(from, removed, added, first);
+            m_complete = false;
+            std::swap(m_lines, m_island);
+            return m_islandBase + first;
+        }
+        dropIsland();
+    }
+    if (from + removed < m_lines.back().start) {
+        updateKnown(from, removed, added, first);
+        return first;
+    }
+    // A change reaching into the lines not yet wrapped leaves the ones
+    // before it, but for those it could pull a word back onto.
+    const std::size_t changed = std::size_t(knownLineAt(from));
+    const std::size_t kept = changed > LinesBeforeChange ? changed - LinesBeforeChange : 0;
+    m_lines.resize(kept + 1);
+    return int(kept);
 }
 
 void ParagraphLines::join(const ParagraphLines &after, const Source &text)
 {
+    if (!m_complete || !after.m_complete) {
+        reset(text, m_length + after.m_length);
+        return;
+    }
     const int joint = m_length;
     m_lines.reserve(m_lines.size() + after.m_lines.size());
     for (Line line : after.m_lines) {
@@ -360,7 +804,9 @@ void ParagraphLines::recheckCuts(const Source &text, int length, std::size_t ind
     if ((oldCuts - newStart) % LongestItem == 0)
         return;
     const int from = m_lines[index].start + 1;
-    const int to = end < m_lines.size() ? m_lines[end].start : length;
+    int to = end < m_lines.size() ? m_lines[end].start : length;
+    if (!m_complete)
+        to = std::min(to, m_lines.back().start);
     const auto firstAfter = [from](int base) {
         return from <= base ? base
                             : base + (from - base + LongestItem - 1) / LongestItem * LongestItem;
@@ -374,10 +820,11 @@ void ParagraphLines::recheckCuts(const Source &text, int length, std::size_t ind
         // The letters on either side of a cut kern or join, or not, which
         // changes the width of the line they are on and of the word that
         // the line before may have tried to take: both are laid out again.
-        const int line = std::max(0, lineAt(cut - 1) - 1);
+        const int line = std::max(0, knownLineAt(cut - 1) - 1);
         if (line <= done)
             continue;
-        const int reach = lineEnd(std::min(line + 3, lineCount() - 1)) - lineStart(line) + 32;
+        const std::size_t far = std::min(std::size_t(line) + 3, m_lines.size() - 1);
+        const int reach = knownLineEnd(far) - m_lines[std::size_t(line)].start + 32;
         done = int(wrapUntilSettled(text, length, std::size_t(line), cut, reach, true).index) - 1;
     }
 }
@@ -390,8 +837,11 @@ void ParagraphLines::layOutLine(QTextLayout &layout, const Source &text, int lin
     // is not the paragraph's last, whose spaces at its end hang out of the
     // line as they do in the paragraph; the next character is left out of
     // the layout's lines, so that it neither draws nor counts.
-    const bool last = line + 1 == lineCount();
-    prepare(layout, text(start, last ? length : length + 1), m_lines[std::size_t(line)].run, start);
+    const bool inIsland = !m_island.empty() && line >= m_islandBase;
+    const bool last =
+        (m_complete || inIsland) && std::size_t(inIsland ? line - m_islandBase : line) + 1 ==
+                                        (inIsland ? m_island.size() : m_lines.size());
+    prepare(layout, text(start, last ? length : length + 1), lineData(line).run, start);
     layout.beginLayout();
     QTextLine only = layout.createLine();
     only.setLineWidth(m_width);

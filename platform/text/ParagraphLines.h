@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QTextLayout;
@@ -26,6 +27,15 @@ class QTextLayout;
 // levels of right-to-left text, which cut items too, are not followed: in
 // a paragraph that mixes directions a line near such a cut may break
 // differently from Qt's.
+// A paragraph of more than a few tens of thousands of characters is not
+// wrapped whole at once, which for fifty million characters takes most of a
+// minute: the table wraps from its start as far as it is asked, and where it
+// is asked about a place much further on, it finds the lines there on their
+// own (see findIsland), from the text a few lines back, and the line count
+// is estimated for the part in between until that part is wrapped too, a
+// little at a time (wrapSome). Whatever it is asked, it answers as the
+// table wrapped at once would, but for the numbers of the lines after the
+// part not yet wrapped, which move once it is.
 class ParagraphLines
 {
 public:
@@ -35,8 +45,16 @@ public:
     // The font and options of the paragraph and the width of its lines.
     ParagraphLines(const QFont &font, const QTextOption &option, qreal width);
 
-    // Wraps the whole paragraph afresh.
+    // Wraps the paragraph afresh: a short one at once, a long one as far
+    // as it is asked. The table keeps the text to read more of it later.
     void reset(const Source &text, int length);
+    // Where the text is read from from now on, the same as before.
+    void setSource(const Source &text) { m_source = text; }
+    // Wraps on for about so many characters; gives whether more is left.
+    bool wrapSome(int characters);
+    // Wraps all that is left.
+    void finish();
+    bool isComplete() const { return m_complete; }
     // After removed characters at from were replaced by added others, in a
     // paragraph now length characters long; returns the first line whose
     // start may have moved.
@@ -46,8 +64,10 @@ public:
     // around the joint and at the cuts of a run that goes on across it.
     void join(const ParagraphLines &after, const Source &text);
 
-    int lineCount() const { return int(m_lines.size()); }
-    int lineStart(int line) const { return m_lines[std::size_t(line)].start; }
+    // Estimated while the table is not complete, but never short of a line
+    // that was asked about.
+    int lineCount() const;
+    int lineStart(int line) const;
     // Where the next line starts, or the end of the paragraph.
     int lineEnd(int line) const;
     // The line that a caret position is on; a position where a line starts
@@ -57,7 +77,8 @@ public:
     // items, so that it draws and places the caret as Qt's layout would.
     void layOutLine(QTextLayout &layout, const Source &text, int line) const;
 
-    // How many lines the last reset or update laid out, in all stretches.
+    // How many lines the last reset or update laid out, in all stretches,
+    // and since then to answer what was asked.
     int linesLaidOut() const { return m_laidOut; }
 
     // What decides where Qt's items are cut, as it stands before a line's
@@ -79,6 +100,7 @@ private:
     {
         int start;
         Run run;
+        bool operator==(const Line &) const = default;
     };
 
     struct Settled
@@ -103,10 +125,40 @@ private:
 
     void findDirection(const Source &text, int length);
 
+    // The same, on the lines from the start of the paragraph only.
+    int knownLineAt(int position) const;
+    int knownLineEnd(std::size_t line) const;
+    const Line &lineData(int line) const;
+    void updateKnown(int from, int removed, int added, int &first);
+    // Wraps one stretch on from the last line known, and takes over the
+    // island's lines once it reaches them.
+    void wrapStep();
+    void wrapOn(int position, int line);
+    // Makes sure of the line with a place or a number, and of the next.
+    void ensurePosition(int position);
+    void ensureLine(int line);
+    bool runBefore(int at, Run &run) const;
+    std::vector<Line> chain(const Line &first, int until, bool *end) const;
+    std::optional<Line> findLineStartNear(int at) const;
+    std::vector<int> possibleLineStarts(const QString &text) const;
+    std::optional<Line> findRepeat(int at, int &index);
+    bool findIsland(int at);
+    bool extendIsland(int line);
+    void dropIsland() { m_island.clear(); }
+
     QFont m_font;
     QTextOption m_option;
     qreal m_width;
+    // The lines from the start of the paragraph on, the last of which, while
+    // the table is not complete, is the first whose end is not known yet.
     std::vector<Line> m_lines;
+    bool m_complete = true;
+    // The lines from a line start far on to the end of the paragraph, found
+    // on their own, and the number the first of them goes by: an estimate
+    // until the lines before it are wrapped.
+    std::vector<Line> m_island;
+    int m_islandBase = 0;
+    Source m_source;
     int m_length = 0;
     // Where the letter that gives the paragraph its direction stands.
     int m_strongAt = 0;
