@@ -263,6 +263,113 @@ TEST_P(ParagraphLinesCaretTest, ALineLaidOutAlonePlacesTheCaretAsQtsLayout)
     }
 }
 
+// A paragraph long enough to be wrapped only as far as it is asked must
+// get the answers of a table wrapped at once: for questions about lines far
+// on and near, stepping line by line from them, after edits while the part
+// in between is not wrapped yet, and after some of the idle time's
+// wrapping, in text that repeats itself and in text of the same words in
+// random order. MEMO_LINES_SEED=<seed> runs one seed again.
+class ParagraphLinesLazyTest : public ParagraphLinesTest
+{
+protected:
+    unsigned seedFor(unsigned fixed) const
+    {
+        const QByteArray given = qgetenv("MEMO_LINES_SEED");
+        return given.isEmpty() ? fixed : given.toUInt();
+    }
+
+    QString shuffledWords(std::mt19937 &random, int length) const
+    {
+        const QStringList words = GetParam().words.split(u' ', Qt::SkipEmptyParts);
+        QString result;
+        while (result.size() < length) {
+            result += words[int(random() % unsigned(words.size()))];
+            result += random() % 8 == 0 ? QStringLiteral("  ") : QStringLiteral(" ");
+        }
+        result.truncate(length);
+        return result;
+    }
+};
+
+TEST_P(ParagraphLinesLazyTest, AnswersAsATableWrappedAtOnce)
+{
+    for (const unsigned fixed : {1u, 2u, 3u}) {
+        const unsigned seed = seedFor(fixed);
+        std::printf("seed %u\n", seed);
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const int length = 200'000 + int(random() % 200'000);
+        text = seed % 2 ? repeated(GetParam().words, length) : shuffledWords(random, length);
+        ParagraphLines lazy = table();
+        ParagraphLines whole = table();
+        lazy.reset(source, int(text.size()));
+        whole.reset(source, int(text.size()));
+        whole.finish();
+        ASSERT_FALSE(lazy.isComplete());
+        const auto place = [&] {
+            // Near either end, where the caret of a paste stands, or anywhere.
+            const int size = int(text.size());
+            switch (random() % 3) {
+            case 0:
+                return size - int(random() % 3000);
+            case 1:
+                return int(random() % 3000);
+            default:
+                return int(random() % unsigned(size + 1));
+            }
+        };
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            const int at = std::min(place(), int(text.size()));
+            switch (random() % 5) {
+            case 0:
+            case 1: {
+                const int line = lazy.lineAt(at);
+                const int expected = whole.lineAt(at);
+                ASSERT_EQ(lazy.lineStart(line), whole.lineStart(expected)) << "line at " << at;
+                ASSERT_EQ(lazy.lineEnd(line), whole.lineEnd(expected)) << "line at " << at;
+                // Line by line from there, as the memo goes up and down; the
+                // numbers of lines not yet reached from the start may move
+                // only once the part in between is wrapped.
+                const int by = int(random() % 61) - 30;
+                const bool wasComplete = lazy.isComplete();
+                if (expected + by < 0 || expected + by >= whole.lineCount())
+                    break;
+                const int start = lazy.lineStart(line + by);
+                if (lazy.isComplete() == wasComplete) {
+                    ASSERT_EQ(start, whole.lineStart(expected + by))
+                        << "line at " << at << ", " << by << " on";
+                }
+                break;
+            }
+            case 2:
+                lazy.wrapSome(1000 + int(random() % 50'000));
+                break;
+            case 3: {
+                const int last = lazy.lineCount() - 1;
+                ASSERT_EQ(lazy.lineStart(last), whole.lineStart(whole.lineCount() - 1));
+                ASSERT_EQ(lazy.lineEnd(last), int(text.size()));
+                break;
+            }
+            default: {
+                const int removed = std::min(int(random() % 60), int(text.size()) - at);
+                const QString inserted = random() % 6 == 0
+                                             ? shuffledWords(random, 20'000)
+                                             : shuffledWords(random, int(random() % 120));
+                text.replace(at, removed, inserted);
+                lazy.update(source, int(text.size()), at, removed, int(inserted.size()));
+                whole.update(source, int(text.size()), at, removed, int(inserted.size()));
+                break;
+            }
+            }
+        }
+        lazy.finish();
+        ASSERT_EQ(firstDifference(starts(lazy), starts(whole)), -1);
+        if (!qEnvironmentVariableIsEmpty("MEMO_LINES_SEED"))
+            break;
+    }
+}
+
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesTest, ::testing::ValuesIn(Cases), caseName);
 std::vector<Case> oneDirection()
@@ -386,3 +493,7 @@ TEST_P(ParagraphLinesRandomTest, RandomTextsAndEditsKeepQtsLineStarts)
 
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesRandomTest,
                          ::testing::Values(Cases[0], Cases[1], Cases[3]), caseName);
+INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesLazyTest,
+                         ::testing::Values(Cases[0], Cases[1], Cases[3], Cases[5], Cases[6],
+                                           Cases[9]),
+                         caseName);
