@@ -20,9 +20,6 @@ constexpr int UntrustedLines = 2;
 // How many lines before a change are laid out again: a change in the first
 // word of a line can pull that word back onto the line before.
 constexpr std::size_t LinesBeforeChange = 2;
-// A paragraph up to this long is wrapped whole at once, in a few tens of
-// milliseconds; a longer one as far as it is asked.
-constexpr int WrappedAtOnce = 65536;
 // A place at most this far after the lines known is reached by wrapping on
 // to it; one further on, by finding the lines there on their own.
 constexpr int WrapOnTo = 32768;
@@ -145,8 +142,9 @@ void scan(ParagraphLines::Run &run, const QString &text, int from, int to, int o
 
 } // namespace
 
-ParagraphLines::ParagraphLines(const QFont &font, const QTextOption &option, qreal width)
-    : m_font(font), m_option(option), m_width(width)
+ParagraphLines::ParagraphLines(const QFont &font, const QTextOption &option, qreal width,
+                               int wrappedAtOnce)
+    : m_font(font), m_option(option), m_width(width), m_wrappedAtOnce(wrappedAtOnce)
 {}
 
 // Qt gives a paragraph the direction of its first letter of a strong
@@ -184,7 +182,7 @@ void ParagraphLines::reset(const Source &text, int length)
     findDirection(text, length);
     m_lines.assign(1, Line{0, Run{}});
     dropIsland();
-    m_complete = length <= WrappedAtOnce;
+    m_complete = length <= m_wrappedAtOnce;
     if (m_complete)
         wrapUntilSettled(text, length, 0, std::numeric_limits<int>::max(), Stretch, true);
 }
@@ -489,7 +487,7 @@ std::vector<int> ParagraphLines::possibleLineStarts(const QString &text) const
 // well before a place far on, and its number.
 std::optional<ParagraphLines::Line> ParagraphLines::findRepeat(int at, int &index)
 {
-    constexpr std::size_t Lines = 400;
+    constexpr std::size_t Lines = 128;
     constexpr int Compared = 4096;
     while (!m_complete && m_lines.size() < 2 * Lines)
         wrapStep();

@@ -42,8 +42,13 @@ public:
     // At most length characters of the paragraph's text, from start on.
     using Source = std::function<QString(int start, int length)>;
 
+    // A paragraph up to this long is wrapped whole at once, in up to about
+    // a second; a longer one as far as it is asked.
+    static constexpr int WrappedAtOnce = 1 << 20;
+
     // The font and options of the paragraph and the width of its lines.
-    ParagraphLines(const QFont &font, const QTextOption &option, qreal width);
+    ParagraphLines(const QFont &font, const QTextOption &option, qreal width,
+                   int wrappedAtOnce = WrappedAtOnce);
 
     // Wraps the paragraph afresh: a short one at once, a long one as far
     // as it is asked. The table keeps the text to read more of it later.
@@ -149,6 +154,7 @@ private:
     QFont m_font;
     QTextOption m_option;
     qreal m_width;
+    int m_wrappedAtOnce;
     // The lines from the start of the paragraph on, the last of which, while
     // the table is not complete, is the first whose end is not known yet.
     std::vector<Line> m_lines;

@@ -150,11 +150,11 @@ protected:
         return starts;
     }
 
-    ParagraphLines table()
+    ParagraphLines table(int wrappedAtOnce = ParagraphLines::WrappedAtOnce)
     {
         const QTextLayout &layout = qtLayout();
         return ParagraphLines(memo.document()->defaultFont(), memo.document()->defaultTextOption(),
-                              layout.lineAt(0).width());
+                              layout.lineAt(0).width(), wrappedAtOnce);
     }
 
     static std::vector<int> starts(const ParagraphLines &lines)
@@ -300,8 +300,10 @@ TEST_P(ParagraphLinesLazyTest, AnswersAsATableWrappedAtOnce)
         std::mt19937 random(seed);
         const int length = 200'000 + int(random() % 200'000);
         text = seed % 2 ? repeated(GetParam().words, length) : shuffledWords(random, length);
-        ParagraphLines lazy = table();
         ParagraphLines whole = table();
+        // Wrapped only as far as asked from a few tens of thousands of
+        // characters on, as a paragraph of millions is.
+        ParagraphLines lazy = table(65536);
         lazy.reset(source, int(text.size()));
         whole.reset(source, int(text.size()));
         whole.finish();
