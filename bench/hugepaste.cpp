@@ -5,11 +5,12 @@
 // and the window drawn), and the resident memory, now and at its peak, over
 // what it was just before the paste, in bytes per character pasted.
 //
-//     bench_hugepaste [--length N] [--qt | --memo]
+//     bench_hugepaste [--length N] [--varied] [--qt | --memo]
 //
 // With --qt the same is done to Qt's own QLineEdit (its length limit
 // lifted) in a window of its own, for comparison; with --memo to the group
-// lists' memo.
+// lists' memo. The text repeats the same few words; with --varied it has
+// them in a random order (from a fixed seed), which does not repeat.
 
 #include "ProgramForms.h"
 
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -47,13 +49,19 @@ void resetPeak()
         refs.write("5");
 }
 
-QString hugeText(qsizetype length)
+QString hugeText(qsizetype length, bool varied)
 {
     const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    const QStringList each = words.split(u' ', Qt::SkipEmptyParts);
+    std::mt19937 random(1);
     QString text;
     text.reserve(length);
-    while (text.size() < length)
-        text += words;
+    while (text.size() < length) {
+        if (varied)
+            text += each[qsizetype(random() % std::uint32_t(each.size()))] + u' ';
+        else
+            text += words;
+    }
     text.truncate(length);
     return text;
 }
@@ -115,6 +123,7 @@ int main(int argc, char **argv)
     qsizetype length = 50'000'000;
     bool qtField = false;
     bool memo = false;
+    bool varied = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--length" && i + 1 < argc)
@@ -123,6 +132,8 @@ int main(int argc, char **argv)
             qtField = true;
         else if (arg == "--memo")
             memo = true;
+        else if (arg == "--varied")
+            varied = true;
     }
     TApplication application(argc, argv);
     for (const ProgramForm &form : ProgramForms)
@@ -130,7 +141,7 @@ int main(int argc, char **argv)
     Form1->Show();
     Application->buildPendingForms();
 
-    QGuiApplication::clipboard()->setText(hugeText(length));
+    QGuiApplication::clipboard()->setText(hugeText(length, varied));
     if (qtField) {
         QWidget window;
         window.resize(300, 60);
