@@ -564,7 +564,7 @@ bool ParagraphLines::extendIsland(int line)
     std::vector<Line> lines = chain(*start, first.start, &end);
     lines.insert(lines.begin(), *start);
     const auto meet = std::find(lines.begin(), lines.end(), first);
-    if (meet == lines.end()) {
+    if (meet == lines.end() || meet == lines.begin()) {
         dropIsland();
         return false;
     }

@@ -27,15 +27,16 @@ class QTextLayout;
 // levels of right-to-left text, which cut items too, are not followed: in
 // a paragraph that mixes directions a line near such a cut may break
 // differently from Qt's.
-// A paragraph of more than a few tens of thousands of characters is not
-// wrapped whole at once, which for fifty million characters takes most of a
-// minute: the table wraps from its start as far as it is asked, and where it
-// is asked about a place much further on, it finds the lines there on their
-// own (see findIsland), from the text a few lines back, and the line count
-// is estimated for the part in between until that part is wrapped too, a
-// little at a time (wrapSome). Whatever it is asked, it answers as the
-// table wrapped at once would, but for the numbers of the lines after the
-// part not yet wrapped, which move once it is.
+//
+// A paragraph of more than about a million characters is not wrapped whole
+// at once, which for fifty million characters takes most of a minute: the
+// table wraps from its start as far as it is asked, and where it is asked
+// about a place much further on, it finds the lines there on their own
+// (see findIsland), and estimates the line count of the part in between
+// until that part is wrapped too, a little at a time (wrapSome). Whatever
+// it is asked, it answers as the table wrapped at once would, but for the
+// numbers of the lines after the part not yet wrapped, which move once it
+// is.
 class ParagraphLines
 {
 public:
@@ -130,19 +131,21 @@ private:
 
     void findDirection(const Source &text, int length);
 
-    // The same, on the lines from the start of the paragraph only.
+    // lineAt and lineEnd on the lines wrapped from the paragraph's start.
     int knownLineAt(int position) const;
     int knownLineEnd(std::size_t line) const;
     const Line &lineData(int line) const;
+    // update on the lines wrapped from the first of them on.
     void updateKnown(int from, int removed, int added, int &first);
     // Wraps one stretch on from the last line known, and takes over the
     // island's lines once it reaches them.
     void wrapStep();
-    void wrapOn(int position, int line);
-    // Makes sure of the line with a place or a number, and of the next.
+    // Makes sure the line with a place or a number is known, and its end.
     void ensurePosition(int position);
     void ensureLine(int line);
     bool runBefore(int at, Run &run) const;
+    // The lines after a line start, wrapped until one starts at or after
+    // until or the paragraph ends, which end then tells.
     std::vector<Line> chain(const Line &first, int until, bool *end) const;
     std::optional<Line> findLineStartNear(int at) const;
     std::vector<int> possibleLineStarts(const QString &text) const;
