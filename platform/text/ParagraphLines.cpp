@@ -182,6 +182,7 @@ void ParagraphLines::reset(const Source &text, int length)
     findDirection(text, length);
     m_lines.assign(1, Line{0, Run{}});
     dropIsland();
+    forgetFound();
     m_complete = length <= m_wrappedAtOnce;
     if (m_complete)
         wrapUntilSettled(text, length, 0, std::numeric_limits<int>::max(), Stretch, true);
@@ -406,7 +407,7 @@ std::vector<ParagraphLines::Line> ParagraphLines::chain(const Line &first, int u
 // place its line really started at.
 std::optional<ParagraphLines::Line> ParagraphLines::findLineStartNear(int at) const
 {
-    for (int back = IslandBack; back <= IslandBack * 16; back *= 4) {
+    for (int back = IslandBack; back <= IslandBack * 4; back *= 4) {
         const int a = at - back;
         if (a <= m_lines.back().start)
             return std::nullopt;
@@ -481,22 +482,42 @@ std::vector<int> ParagraphLines::possibleLineStarts(const QString &text) const
 }
 
 // A text that repeats itself from some line on wraps into lines that repeat
-// with it: where two lines start with the same text after them, to the end
-// of the paragraph, and in the same place of their runs, all the lines
-// after the first repeat every so many lines. Gives the start of a line
-// well before a place far on, and its number.
+// with it: where two lines start with the same text after them and in the
+// same place of their runs, the lines after the first repeat every so many
+// lines, as far as the text goes on repeating. Gives the start of a line
+// well before a place far on, and its number. The repeat is looked for
+// once after each change.
 std::optional<ParagraphLines::Line> ParagraphLines::findRepeat(int at, int &index)
+{
+    if (!m_repeatSought) {
+        m_repeatSought = true;
+        findRepeatOfText();
+    }
+    if (!m_repeat || m_complete)
+        return std::nullopt;
+    const Repeat &repeat = *m_repeat;
+    const int target = at - IslandBack;
+    if (target < repeat.first.start || target + repeat.margin > repeat.to ||
+        target - m_lines.back().start <= WrapOnTo)
+        return std::nullopt;
+    const int repeats = (target - repeat.first.start) / repeat.shift;
+    index = repeat.index + repeats * repeat.lines;
+    Line line = repeat.first;
+    line.start += repeats * repeat.shift;
+    line.run.start += repeats * repeat.shift;
+    return line;
+}
+
+void ParagraphLines::findRepeatOfText()
 {
     constexpr std::size_t Lines = 128;
     constexpr int Compared = 4096;
     while (!m_complete && m_lines.size() < 2 * Lines)
         wrapStep();
     if (m_complete)
-        return std::nullopt;
+        return;
     const std::size_t last = m_lines.size() - 1;
     const Line &later = m_lines[last];
-    if (at - IslandBack - later.start <= WrapOnTo)
-        return std::nullopt;
     const QString ahead = m_source(later.start, Compared);
     for (std::size_t j = last - 1; j + Lines > last; --j) {
         const Line &earlier = m_lines[j];
@@ -507,20 +528,25 @@ std::optional<ParagraphLines::Line> ParagraphLines::findRepeat(int at, int &inde
         moved.start = later.run.start;
         if (!(moved == later.run) || m_source(earlier.start, Compared) != ahead)
             continue;
-        // The text from the earlier line to the end, against itself a
+        // How far the text from the earlier line on matches itself a
         // repeat further on.
         const QString rest = m_source(earlier.start, m_length - earlier.start);
         const QStringView whole(rest);
-        if (whole.first(whole.size() - shift) != whole.sliced(shift))
-            return std::nullopt;
-        const int repeats = (at - IslandBack - earlier.start) / shift;
-        index = int(j) + repeats * int(last - j);
-        Line line = earlier;
-        line.start += repeats * shift;
-        line.run.start += repeats * shift;
-        return line;
+        const auto [differs, unused] =
+            std::mismatch(whole.begin(), whole.end() - shift, whole.begin() + shift);
+        Q_UNUSED(unused);
+        int longest = 0;
+        for (std::size_t k = j; k < last; ++k)
+            longest = std::max(longest, m_lines[k + 1].start - m_lines[k].start);
+        // A line is found from the text a little beyond its end.
+        m_repeat = Repeat{earlier,
+                          int(j),
+                          shift,
+                          int(last - j),
+                          earlier.start + int(differs - whole.begin()) + shift,
+                          Stretch + 2 * longest};
+        return;
     }
-    return std::nullopt;
 }
 
 // The lines from a little before a place far on to the end of the
@@ -534,8 +560,10 @@ bool ParagraphLines::findIsland(int at)
     std::optional<Line> start = findRepeat(at, index);
     if (m_complete)
         return true;
-    if (!start)
+    if (!start && !m_jumpFailed)
         start = findLineStartNear(at);
+    // Lines that never meet are not looked for again until the text changes.
+    m_jumpFailed = !start;
     if (!start)
         return false;
     bool end = false;
@@ -557,7 +585,11 @@ bool ParagraphLines::extendIsland(int line)
     const long at = long(first.start) - long(m_islandBase - line) * average;
     if (at - m_lines.back().start <= WrapOnTo)
         return false;
-    const std::optional<Line> start = findLineStartNear(int(at));
+    int index = -1;
+    std::optional<Line> start = findRepeat(int(at), index);
+    if (!start && !m_jumpFailed)
+        start = findLineStartNear(int(at));
+    m_jumpFailed = !start;
     if (!start)
         return false;
     bool end = false;
@@ -570,7 +602,7 @@ bool ParagraphLines::extendIsland(int line)
     }
     const int added = int(meet - lines.begin());
     m_island.insert(m_island.begin(), lines.begin(), meet);
-    m_islandBase = std::max(m_islandBase - added, int(m_lines.size()) + 1);
+    m_islandBase = std::max(index >= 0 ? index : m_islandBase - added, int(m_lines.size()) + 1);
     return true;
 }
 
@@ -728,6 +760,7 @@ int ParagraphLines::update(const Source &text, int length, int from, int removed
 {
     m_source = text;
     m_laidOut = 0;
+    forgetFound();
     const int oldLength = m_length;
     m_length = length;
     if (from <= m_strongAt) {

@@ -150,6 +150,13 @@ private:
     std::optional<Line> findLineStartNear(int at) const;
     std::vector<int> possibleLineStarts(const QString &text) const;
     std::optional<Line> findRepeat(int at, int &index);
+    void findRepeatOfText();
+    void forgetFound()
+    {
+        m_repeat.reset();
+        m_repeatSought = false;
+        m_jumpFailed = false;
+    }
     bool findIsland(int at);
     bool extendIsland(int line);
     void dropIsland() { m_island.clear(); }
@@ -167,6 +174,21 @@ private:
     // until the lines before it are wrapped.
     std::vector<Line> m_island;
     int m_islandBase = 0;
+    // Lines that repeat every so many lines, so many characters on, from
+    // the first, with its number, up to where the text stops repeating,
+    // less how far a line reads beyond its start.
+    struct Repeat
+    {
+        Line first;
+        int index;
+        int shift;
+        int lines;
+        int to;
+        int margin;
+    };
+    std::optional<Repeat> m_repeat;
+    bool m_repeatSought = false;
+    bool m_jumpFailed = false;
     Source m_source;
     int m_length = 0;
     // Where the letter that gives the paragraph its direction stands.

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -37,6 +38,19 @@ QString paragraph(int length)
     return text;
 }
 
+// The same words in a random order, which never repeats itself.
+QString shuffled(int length)
+{
+    const QStringList words =
+        QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English").split(u' ');
+    std::mt19937 random(7);
+    QString text;
+    while (text.size() < length)
+        text += words[qsizetype(random() % std::uint32_t(words.size()))] + u' ';
+    text.truncate(length);
+    return text;
+}
+
 struct Case
 {
     const char *name;
@@ -48,6 +62,16 @@ struct Case
 const QString Long = paragraph(20'000);
 // Just short of the length from which the memo wraps a paragraph itself.
 const QString Short = paragraph(8'190);
+// Longer than the memo's line table wraps at once: it wraps such a
+// paragraph from its start as far as asked, and finds the lines at its end
+// on their own, from the repeat of its text or from the text alone.
+const QString Huge = paragraph(1'100'000);
+const QString HugeVaried = shuffled(1'100'000);
+// From the end of such a paragraph up past the lines found there, then to
+// its start and back, with an edit at either end.
+const Keys FromTheEndUp = Keys{Up, Up, Home, End} + typed(QStringLiteral("x")) + times(130, Up) +
+                          Keys{Down, TextStart, Down} + typed(QStringLiteral("y")) +
+                          Keys{TextEnd, Backspace, Up};
 
 const std::vector<Case> Cases{
     {"TypingAndErasingInTheMiddle", Long, 10'003,
@@ -77,6 +101,8 @@ const std::vector<Case> Cases{
      Keys{Up, Up, ShiftUp, Down, TextEnd, Down, ShiftDown, Up, TextStart, Right}},
     {"ErasingBackToAShortParagraph", paragraph(8'200), 8'200,
      times(12, Backspace) + Keys{Up, End, Down, Undo}},
+    {"AHugeParagraphFromItsEnd", Huge, 1'100'000, FromTheEndUp},
+    {"AHugeParagraphThatNeverRepeats", HugeVaried, 1'100'000, FromTheEndUp},
 };
 
 void PrintTo(const Case &c, std::ostream *out)
