@@ -6,6 +6,8 @@
 
 #include "TMemo.h"
 
+#include "MemoLayout.h"
+
 #include "KeySequence.h"
 #include "MemoReference.h"
 
@@ -15,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
@@ -208,6 +211,43 @@ TEST_P(LongMemoTest, EveryKeyLeavesWhatQtsFieldLeaves)
         expectSameAsQt("after key " + std::to_string(++step));
     }
     expectDrawnAsAfresh();
+}
+
+// A paragraph the memo wraps only as far as asked is wrapped whole in the
+// idle time, half-way through the keys: the keys after find the lines Qt
+// finds, and the paragraph's line count, estimated until then, is Qt's.
+TEST_P(LongMemoTest, TheIdleTimeWrapsTheRestAsQtDoes)
+{
+    const Keys &keys = GetParam().keys;
+    const std::size_t half = keys.size() / 2;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == half) {
+            auto *layout = qobject_cast<MemoLayout *>(memo.document()->documentLayout());
+            ASSERT_TRUE(layout);
+            const auto wrapped = [&] {
+                for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next()) {
+                    const ParagraphLines *lines = layout->linesOf(b);
+                    if (lines && !lines->isComplete())
+                        return false;
+                }
+                return true;
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!wrapped() && waited.elapsed() < 60'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            ASSERT_TRUE(wrapped()) << "still wrapping after a minute";
+            const QTextBlock block = memo.textCursor().block();
+            const QTextBlock theirs = qt.document()->findBlock(qt.textCursor().position());
+            qt.document()->documentLayout()->blockBoundingRect(theirs);
+            if (memo.inLongMode() && MemoLayout::isLong(block)) {
+                EXPECT_EQ(block.lineCount(), theirs.layout()->lineCount());
+            }
+        }
+        press(&memo, keys[i]);
+        press(&qt, keys[i]);
+        expectSameAsQt("after key " + std::to_string(i + 1));
+    }
 }
 
 // A change of font or width lays the paragraph out again: nothing kept from
