@@ -143,7 +143,6 @@ private:
     // Makes sure the line with a place or a number is known, and its end.
     void ensurePosition(int position);
     void ensureLine(int line);
-    bool runBefore(int at, Run &run) const;
     // The lines after a line start, wrapped until one starts at or after
     // until or the paragraph ends, which end then tells.
     std::vector<Line> chain(const Line &first, int until, bool *end) const;

@@ -1,0 +1,168 @@
+#include "ParagraphItems.h"
+
+#include <QChar>
+
+#include <algorithm>
+
+namespace platform::items {
+
+namespace {
+
+// How far back the start of the run of a script is looked for before the
+// text from the paragraph's start is read instead, and at most.
+constexpr int RunBack = 1 << 16;
+constexpr int LongestRunBack = 1 << 23;
+
+using Run = ParagraphLines::Run;
+
+// The kinds of character that Qt's items are cut around, by the values of
+// its script analysis: a line separator makes items of its own, and tabs
+// and objects each make an item of one character.
+enum Kind : std::uint8_t
+{
+    Plain = 0,
+    LineSeparator = 4,
+    OneCharacterItem = 5,
+    Tab = 7,
+    Object = 8
+};
+
+std::uint8_t kindOf(char16_t c)
+{
+    switch (c) {
+    case u'\t':
+        return Tab;
+    case 0x2028:
+        return LineSeparator;
+    case 0xfffc:
+        return Object;
+    default:
+        return Plain;
+    }
+}
+
+// The script Qt shapes a character in: Latin and the Chinese and Japanese
+// scripts are shaped as common text.
+std::uint8_t shapedScript(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Latin:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return QChar::Script_Common;
+    default:
+        return std::uint8_t(std::max(script, QChar::Script_Common));
+    }
+}
+
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes the character at position into the run, as Qt's script analysis
+// and itemizer would; returns whether one of Qt's items begins with it.
+bool take(ParagraphLines::Run &run, int position, char32_t c)
+{
+    const auto own = QChar::script(c);
+    auto script = QChar::Script(run.script);
+    bool adopted = false;
+    // Characters of no script of their own, and marks, take the script of
+    // the ones before them; those at the very start take the first script met.
+    if (own > QChar::Script_Common && own != script &&
+        (script <= QChar::Script_Common || !isMark(c))) {
+        adopted = script <= QChar::Script_Common;
+        script = own;
+        run.script = std::uint8_t(own);
+    }
+    const std::uint8_t shaped = shapedScript(script);
+    const std::uint8_t kind = kindOf(char16_t(c));
+    if (adopted && run.open && kind == run.kind)
+        run.shaped = shaped;
+    if (adopted)
+        run.open = false;
+    const bool begins = position == 0 || kind >= OneCharacterItem || run.kind >= OneCharacterItem ||
+                        kind != run.kind || shaped != run.shaped;
+    if (begins) {
+        run.start = position;
+        run.shaped = shaped;
+        run.kind = kind;
+        return true;
+    }
+    return (position - run.start) % LongestItem == 0;
+}
+
+} // namespace
+
+// Takes the characters of text from from to to into the run; text starts at
+// offset in the paragraph. Notes where items begin, if asked.
+void scan(ParagraphLines::Run &run, const QString &text, int from, int to, int offset,
+          std::vector<int> *itemStarts)
+{
+    for (int i = from; i < to; ++i) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair)
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if (take(run, offset + i, code) && itemStarts)
+            itemStarts->push_back(i);
+        // Both halves of a pair have the character's script; an item may
+        // still be cut between them when it grows too long.
+        if (pair && ++i < to && (offset + i - run.start) % LongestItem == 0 && itemStarts)
+            itemStarts->push_back(i);
+    }
+}
+
+// The run as it stands before a place, read back from it: from the last
+// letter of a script of its own that is not a mark, which gives the script
+// every character after it takes, on to where one of Qt's items begins
+// after it, which gives the start. A run that goes back to the start of the
+// paragraph is read from there.
+bool runBefore(const ParagraphLines::Source &source, int at, ParagraphLines::Run &run)
+{
+    for (int back = RunBack;; back *= 4) {
+        const int from = std::max(0, at - back);
+        const QString text = source(from, at - from);
+        if (from == 0) {
+            run = Run{};
+            scan(run, text, 0, int(text.size()), 0, nullptr);
+            return true;
+        }
+        for (int i = 0; i < int(text.size()); ++i) {
+            const QChar c = text.at(i);
+            char32_t code = c.unicode();
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (pair)
+                code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            const auto own = QChar::script(code);
+            if (own > QChar::Script_Common && !isMark(code)) {
+                // Where the item began is not known until one begins after.
+                Run found{-1, std::uint8_t(own), shapedScript(own), kindOf(char16_t(code)), false};
+                scan(found, text, i + (pair ? 2 : 1), int(text.size()), from, nullptr);
+                if (found.start >= 0) {
+                    run = found;
+                    return true;
+                }
+                break;
+            }
+            if (pair)
+                ++i;
+        }
+        if (back > LongestRunBack)
+            return false;
+    }
+}
+
+} // namespace platform::items
