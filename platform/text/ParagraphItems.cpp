@@ -59,14 +59,17 @@ std::uint8_t shapedScript(QChar::Script script)
 
 bool isMark(char32_t c)
 {
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+// The character that starts at i, and whether it takes two code units.
+char32_t characterAt(const QString &text, int i, bool &pair)
+{
+    const QChar c = text.at(i);
+    pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    return pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
 }
 
 // Takes the character at position into the run, as Qt's script analysis
@@ -109,12 +112,8 @@ void scan(ParagraphLines::Run &run, const QString &text, int from, int to, int o
           std::vector<int> *itemStarts)
 {
     for (int i = from; i < to; ++i) {
-        const QChar c = text.at(i);
-        char32_t code = c.unicode();
-        const bool pair =
-            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        if (pair)
-            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        bool pair = false;
+        const char32_t code = characterAt(text, i, pair);
         if (take(run, offset + i, code) && itemStarts)
             itemStarts->push_back(i);
         // Both halves of a pair have the character's script; an item may
@@ -140,12 +139,8 @@ bool runBefore(const ParagraphLines::Source &source, int at, ParagraphLines::Run
             return true;
         }
         for (int i = 0; i < int(text.size()); ++i) {
-            const QChar c = text.at(i);
-            char32_t code = c.unicode();
-            const bool pair =
-                c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-            if (pair)
-                code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            bool pair = false;
+            const char32_t code = characterAt(text, i, pair);
             const auto own = QChar::script(code);
             if (own > QChar::Script_Common && !isMark(code)) {
                 // Where the item began is not known until one begins after.

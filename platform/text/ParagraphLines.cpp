@@ -135,15 +135,9 @@ ParagraphLines::Settled ParagraphLines::wrapUntilSettled(const Source &text, int
     // While the table is not complete, the lines after its last are not
     // known, and wrapping stops there.
     const int known = m_complete ? std::numeric_limits<int>::max() : m_lines.back().start;
-    for (int size = stretch;;) {
-        const int take = std::min(size, length - from.start);
-        const bool last = from.start + take >= length;
-        const std::vector<Line> lines = trustedLines(text(from.start, take), from, last);
-        if (lines.empty() && !last) {
-            // One line longer than the stretch.
-            size *= 2;
-            continue;
-        }
+    for (;;) {
+        bool last = false;
+        const std::vector<Line> lines = linesAfter(text, length, from, stretch, last);
         for (const Line &line : lines) {
             while (next < m_lines.size() && m_lines[next].start < line.start)
                 ++next;
@@ -159,7 +153,6 @@ ParagraphLines::Settled ParagraphLines::wrapUntilSettled(const Source &text, int
             return replace(m_lines.size(), Run{});
         }
         from = lines.back();
-        size = stretch;
     }
 }
 

@@ -115,6 +115,21 @@ private:
         Run run;
     };
 
+    // Lines that repeat, as far as the text goes on repeating.
+    struct Repeat
+    {
+        // The first of the lines that repeat, and its number.
+        Line first;
+        int index;
+        // So many characters on, every so many lines.
+        int shift;
+        int lines;
+        // Where the text stops repeating, and how far a line reads beyond
+        // its start, which a line found by the repeat must stay short of.
+        int to;
+        int margin;
+    };
+
     // Lays out text from the line at index on, replacing the lines it finds
     // again, until it finds a line starting at or after settleAfter with the
     // same start and run as a line already in the table, perhaps but for
@@ -125,6 +140,11 @@ private:
     // Lays out a stretch from a line start and gives the starts and runs of
     // the lines after it that the rest of the paragraph cannot move.
     std::vector<Line> trustedLines(const QString &stretch, const Line &first, bool last) const;
+    // The trusted lines after a line start, from a stretch of size
+    // characters doubled until it gives one or reaches the end of the
+    // paragraph, which last then tells.
+    std::vector<Line> linesAfter(const Source &text, int length, const Line &from, int size,
+                                 bool &last) const;
     void prepare(QTextLayout &layout, const QString &stretch, const Run &run, int start) const;
     void recheckCuts(const Source &text, int length, std::size_t index, int oldCuts, int oldStart,
                      int newStart);
@@ -173,18 +193,6 @@ private:
     // until the lines before it are wrapped.
     std::vector<Line> m_island;
     int m_islandBase = 0;
-    // Lines that repeat every so many lines, so many characters on, from
-    // the first, with its number, up to where the text stops repeating,
-    // less how far a line reads beyond its start.
-    struct Repeat
-    {
-        Line first;
-        int index;
-        int shift;
-        int lines;
-        int to;
-        int margin;
-    };
     std::optional<Repeat> m_repeat;
     bool m_repeatSought = false;
     bool m_jumpFailed = false;

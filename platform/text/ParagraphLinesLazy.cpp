@@ -24,35 +24,28 @@ void ParagraphLines::finish()
 
 void ParagraphLines::wrapStep()
 {
-    const Line from = m_lines.back();
-    for (int size = Stretch;; size *= 2) {
-        const int take = std::min(size, m_length - from.start);
-        const bool last = from.start + take >= m_length;
-        const std::vector<Line> lines = trustedLines(m_source(from.start, take), from, last);
-        if (lines.empty() && !last)
-            continue;
-        for (const Line &line : lines) {
-            if (!m_island.empty() && line.start >= m_island.front().start) {
-                if (line == m_island.front()) {
-                    m_lines.insert(m_lines.end(), m_island.begin(), m_island.end());
-                    dropIsland();
-                    m_complete = true;
-                    return;
-                }
-                // Lines found on their own are those of the whole paragraph,
-                // as long as a later line never breaks before an earlier one.
+    bool last = false;
+    const std::vector<Line> lines = linesAfter(m_source, m_length, m_lines.back(), Stretch, last);
+    for (const Line &line : lines) {
+        if (!m_island.empty() && line.start >= m_island.front().start) {
+            if (line == m_island.front()) {
+                m_lines.insert(m_lines.end(), m_island.begin(), m_island.end());
                 dropIsland();
+                m_complete = true;
+                return;
             }
-            m_lines.push_back(line);
-        }
-        if (last) {
-            m_complete = true;
+            // Lines found on their own are those of the whole paragraph,
+            // as long as a later line never breaks before an earlier one.
             dropIsland();
-        } else if (!m_island.empty()) {
-            // The estimate of the lines in between fell short.
-            m_islandBase = std::max(m_islandBase, int(m_lines.size()) + 1);
         }
-        return;
+        m_lines.push_back(line);
+    }
+    if (last) {
+        m_complete = true;
+        dropIsland();
+    } else if (!m_island.empty()) {
+        // The estimate of the lines in between fell short.
+        m_islandBase = std::max(m_islandBase, int(m_lines.size()) + 1);
     }
 }
 

@@ -73,23 +73,31 @@ std::vector<ParagraphLines::Line> ParagraphLines::chain(const Line &first, int u
     std::vector<Line> lines;
     Line from = first;
     *end = false;
-    for (int size = Stretch; from.start < until;) {
-        const int take = std::min(size, m_length - from.start);
-        const bool last = from.start + take >= m_length;
-        const std::vector<Line> found = trustedLines(m_source(from.start, take), from, last);
-        if (found.empty() && !last) {
-            size *= 2;
-            continue;
-        }
+    while (from.start < until) {
+        bool last = false;
+        const std::vector<Line> found = linesAfter(m_source, m_length, from, Stretch, last);
         lines.insert(lines.end(), found.begin(), found.end());
         if (last || found.empty()) {
             *end = true;
             break;
         }
         from = found.back();
-        size = Stretch;
     }
     return lines;
+}
+
+std::vector<ParagraphLines::Line> ParagraphLines::linesAfter(const Source &text, int length,
+                                                             const Line &from, int size,
+                                                             bool &last) const
+{
+    for (;; size *= 2) {
+        const int take = std::min(size, length - from.start);
+        last = from.start + take >= length;
+        std::vector<Line> lines = trustedLines(text(from.start, take), from, last);
+        // Without a line, one line is longer than the stretch.
+        if (!lines.empty() || last)
+            return lines;
+    }
 }
 
 void ParagraphLines::layOutLine(QTextLayout &layout, const Source &text, int line) const
