@@ -175,9 +175,8 @@ struct KeyAction
 
 constexpr Key None = QKeySequence::UnknownKey;
 
-// The keys in the order Qt's field tries them: a key may match more than
-// one of them (Shift+Delete is Cut as well as a Delete, Ctrl+Backspace
-// deletes a word), and the first match is the one done.
+// The keys in the order Qt's field tries them: a platform's key bindings
+// may give one key to more than one of them, and then the first is done.
 const KeyAction KeyActions[] = {
     {QKeySequence::Undo, None, undo, true},
     {QKeySequence::Redo, None, redo, true},
