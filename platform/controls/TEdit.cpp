@@ -261,8 +261,3 @@ int TEdit::characterAt(const QPoint &point) const
 {
     return m_longMode ? m_longMode->positionAt(point) : -1;
 }
-
-int TEdit::firstVisibleCharacter() const
-{
-    return m_longMode ? m_longMode->firstVisible() : 0;
-}

@@ -32,8 +32,6 @@ public:
     void replaceRange(int start, int end, const QString &text);
     QRect characterRect(int offset) const;
     int characterAt(const QPoint &point) const;
-    // The first character laid out in long mode.
-    int firstVisibleCharacter() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

@@ -5,6 +5,7 @@
 #include "LayerForm.h"
 #include "TApplication.h"
 #include "TEdit.h"
+#include "TEditProbe.h"
 #include "TMemo.h"
 #include "UiTest.h"
 
@@ -468,7 +469,7 @@ protected:
         image = edit->grab().toImage();
     }
 
-    QString visible() const { return edit->text().mid(edit->firstVisibleCharacter()); }
+    QString visible() const { return edit->text().mid(TEditProbe(*edit).firstVisibleCharacter()); }
 
     TEdit *edit = nullptr;
     QImage image;
@@ -476,7 +477,7 @@ protected:
 
 TEST_F(LongTextTest, ShowsTheEndWhereTheCaretIsAsQtWouldDrawIt)
 {
-    ASSERT_GT(edit->firstVisibleCharacter(), 19000);
+    ASSERT_GT(TEditProbe(*edit).firstVisibleCharacter(), 19000);
     TEdit reference(form->Edit1->parentWidget());
     reference.setGeometry(edit->geometry());
     reference.setText(visible());
@@ -496,7 +497,7 @@ TEST_F(LongTextTest, ShowsTheEndWhereTheCaretIsAsQtWouldDrawIt)
     edit->setFocus(Qt::MouseFocusReason);
     edit->home(false);
     const QImage atHome = edit->grab().toImage();
-    EXPECT_EQ(edit->firstVisibleCharacter(), 0);
+    EXPECT_EQ(TEditProbe(*edit).firstVisibleCharacter(), 0);
     reference.setText(edit->text().left(400));
     reference.setFocus(Qt::MouseFocusReason);
     reference.home(false);
@@ -505,7 +506,7 @@ TEST_F(LongTextTest, ShowsTheEndWhereTheCaretIsAsQtWouldDrawIt)
 
 TEST_F(LongTextTest, MouseClicksDragsAndDoubleClicksFindTheCharactersUnderThem)
 {
-    const int first = edit->firstVisibleCharacter();
+    const int first = TEditProbe(*edit).firstVisibleCharacter();
     const QString shown = visible();
     // Where Qt's own drawing of the visible part puts each caret position.
     ReferenceEdit reference(form->Edit1->parentWidget());
