@@ -62,7 +62,15 @@ expected_failures=(
 )
 # The same for faults that show only now and then (a race), so that a run
 # in which they do not show is no failure.
+#
+# On a machine loaded to several times its cores, fluxbox sometimes puts
+# back the full screen height after the program has returned a window it
+# showed maximised to the user's place on un-maximising: the place and the
+# width are the user's, the height is the maximised one. On an idle
+# machine it has not shown in 18 runs.
+fluxbox_unmaximise_load="fluxbox restores the maximised height after the program's correction under heavy load"
 intermittent_failures=(
+    "fluxbox|way_back|*un-maximised to where the user had it*|$fluxbox_unmaximise_load"
 )
 
 if (($#)); then
