@@ -116,6 +116,10 @@ private:
     void checkEveryFieldFilled(const ObjectNode &root,
                                const std::vector<CheckedControl> &controls) const;
     [[noreturn]] void fail(Position position, const QString &message) const;
+    // Refuses a name already met in the same list, saying where it was
+    // first; the message takes the name, then that line and column.
+    void refuseRepeat(std::map<QString, Position> &met, const QString &name, Position position,
+                      const QString &message) const;
     CheckedControl checkControl(const ObjectNode &node);
     int checkField(const ObjectNode &node) const;
     std::vector<CheckedProperty> checkProperties(const ObjectNode &node, const ClassEntry &entry,
@@ -145,12 +149,8 @@ std::vector<CheckedControl> Checker::checkControls(const ObjectNode &root)
     std::map<QString, Position> names;
     for (const ObjectNode &child : root.children) {
         CheckedControl control = checkControl(child);
-        const auto [earlier, fresh] = names.emplace(child.name, child.position);
-        if (!fresh)
-            fail(child.position, QStringLiteral("duplicate object name '%1', first used at %2:%3")
-                                     .arg(child.name)
-                                     .arg(earlier->second.line)
-                                     .arg(earlier->second.column));
+        refuseRepeat(names, child.name, child.position,
+                     QStringLiteral("duplicate object name '%1', first used at %2:%3"));
         control.field = checkField(child);
         controls.push_back(std::move(control));
     }
@@ -174,6 +174,14 @@ void Checker::checkEveryFieldFilled(const ObjectNode &root,
 void Checker::fail(Position position, const QString &message) const
 {
     throw FormError{m_file, position, message};
+}
+
+void Checker::refuseRepeat(std::map<QString, Position> &met, const QString &name, Position position,
+                           const QString &message) const
+{
+    const auto [earlier, fresh] = met.emplace(name, position);
+    if (!fresh)
+        fail(position, message.arg(name).arg(earlier->second.line).arg(earlier->second.column));
 }
 
 CheckedControl Checker::checkControl(const ObjectNode &node)
@@ -220,12 +228,8 @@ Checker::checkProperties(const ObjectNode &node, const ClassEntry &entry, const 
         if (!known)
             fail(property.position,
                  QStringLiteral("unknown property '%1' of %2").arg(property.name, className));
-        const auto [earlier, fresh] = seen.emplace(property.name, property.position);
-        if (!fresh)
-            fail(property.position, QStringLiteral("property '%1' is set twice, first at %2:%3")
-                                        .arg(property.name)
-                                        .arg(earlier->second.line)
-                                        .arg(earlier->second.column));
+        refuseRepeat(seen, property.name, property.position,
+                     QStringLiteral("property '%1' is set twice, first at %2:%3"));
         checked.push_back({known, checkValue(property, *known, className)});
     }
     return checked;
