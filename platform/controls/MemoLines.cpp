@@ -17,6 +17,37 @@ QString MemoLines::textOf(const QTextBlock &block, int start, int count)
     return text;
 }
 
+QString MemoLines::textBetween(const QTextDocument *document, int start, int end)
+{
+    QString text;
+    text.reserve(std::max(0, end - start));
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start)
+            text += QChar::ParagraphSeparator;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from < to)
+                text += QStringView(fragment.text()).mid(from - fragment.position(), to - from);
+        }
+    }
+    return text;
+}
+
+QString MemoLines::plainTextBetween(const QTextDocument *document, int start, int end)
+{
+    QString text = textBetween(document, start, end);
+    for (QChar &c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return text;
+}
+
 QTextDocument *MemoLines::document() const
 {
     return m_layout->document();

@@ -50,6 +50,15 @@ public:
     // The characters [start, start + count) of a paragraph, read from the
     // document without copying the rest of the paragraph.
     static QString textOf(const QTextBlock &block, int start, int count);
+    // The text between two places of the document as a text cursor selects
+    // it, with a paragraph separator between paragraphs; and as plain text
+    // has it, as
+    // Qt's field copies it: paragraph and line ends as line feeds and a
+    // no-break space as a space. Read a stretch of the document at a time,
+    // which for a selection of millions of characters is what keeps copying
+    // it quick.
+    static QString textBetween(const QTextDocument *document, int start, int end);
+    static QString plainTextBetween(const QTextDocument *document, int start, int end);
 
 protected:
     MemoLayout *m_layout;

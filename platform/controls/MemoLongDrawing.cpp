@@ -4,6 +4,7 @@
 #include "TMemo.h"
 
 #include <QPainter>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ void MemoLongMode::drawLine(QPainter &painter, const Line &line, qreal y) const
 {
     LaidOut laid;
     layOut(line, laid);
-    const QTextCursor cursor = textCursor();
+    const Caret &cursor = m_caret;
     const QTextBlock &block = line.block;
     const auto place = [&](int position) {
         const int at = std::clamp(position - block.position(), 0, block.length());
@@ -62,7 +63,7 @@ void MemoLongMode::drawLine(QPainter &painter, const Line &line, qreal y) const
         }
     }
     const int caret = laidOutCaret();
-    const Line caretLine = lineAtLaidOut(cursor.block(), caret);
+    const Line caretLine = lineAtLaidOut(document()->findBlock(cursor.position()), caret);
     if (caretLine.block == block && caretLine.index == line.index && m_memo.hasFocus() &&
         !isReadOnly())
         laid.layout->drawCursor(&painter, origin, caret - laid.base);
@@ -73,9 +74,8 @@ void MemoLongMode::drawLine(QPainter &painter, const Line &line, qreal y) const
 // an unfinished word that the input method puts before it.
 int MemoLongMode::laidOutCaret() const
 {
-    const QTextCursor cursor = textCursor();
-    const QTextBlock block = cursor.block();
-    const int at = cursor.position() - block.position();
+    const QTextBlock block = document()->findBlock(m_caret.position());
+    const int at = m_caret.position() - block.position();
     const int shift = m_layout->preeditIn(block) == at ? m_preeditCursor : 0;
     return m_layout->toLaidOut(block, at) + shift;
 }

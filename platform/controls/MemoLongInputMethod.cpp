@@ -5,6 +5,7 @@
 #include "TMemo.h"
 
 #include <QInputMethodEvent>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -13,9 +14,8 @@
 // at the caret without being part of the text.
 void MemoLongMode::inputMethodEvent(QInputMethodEvent *event)
 {
-    QTextCursor cursor = textCursor();
-    const QString preedit =
-        m_layout->preeditIn(cursor.block()) >= 0 ? m_layout->preedit() : QString();
+    const QTextBlock caretBlock = document()->findBlock(m_caret.position());
+    const QString preedit = m_layout->preeditIn(caretBlock) >= 0 ? m_layout->preedit() : QString();
     const bool input = !event->commitString().isEmpty() || event->replacementLength() > 0 ||
                        event->preeditString() != preedit;
     if (isReadOnly() || (!input && event->attributes().isEmpty())) {
@@ -25,29 +25,28 @@ void MemoLongMode::inputMethodEvent(QInputMethodEvent *event)
     // The word is taken out of the lines while the text changes, and put
     // back where the caret is afterwards.
     m_layout->setPreedit(-1, QString());
-    cursor.beginEditBlock();
-    if (input)
-        cursor.removeSelectedText();
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-        QTextCursor replaced = cursor;
-        replaced.setPosition(cursor.position() + event->replacementStart());
-        replaced.setPosition(replaced.position() + event->replacementLength(),
-                             QTextCursor::KeepAnchor);
-        replaced.insertText(event->commitString());
-    }
     m_preeditCursor = int(event->preeditString().size());
-    for (const QInputMethodEvent::Attribute &a : event->attributes()) {
-        if (a.type == QInputMethodEvent::Selection) {
-            const int start = cursor.block().position() + a.start;
-            cursor.setPosition(start);
-            cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
-        } else if (a.type == QInputMethodEvent::Cursor) {
-            m_preeditCursor = a.start;
+    edit([this, event, input](QTextCursor &cursor) {
+        if (input)
+            cursor.removeSelectedText();
+        if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+            QTextCursor replaced = cursor;
+            replaced.setPosition(cursor.position() + event->replacementStart());
+            replaced.setPosition(replaced.position() + event->replacementLength(),
+                                 QTextCursor::KeepAnchor);
+            replaced.insertText(event->commitString());
         }
-    }
-    cursor.endEditBlock();
-    m_layout->setPreedit(cursor.position(), input ? event->preeditString() : preedit);
-    setCursorKeepingGoal(cursor, -1);
+        for (const QInputMethodEvent::Attribute &a : event->attributes()) {
+            if (a.type == QInputMethodEvent::Selection) {
+                const int start = cursor.block().position() + a.start;
+                cursor.setPosition(start);
+                cursor.setPosition(start + a.length, QTextCursor::KeepAnchor);
+            } else if (a.type == QInputMethodEvent::Cursor) {
+                m_preeditCursor = a.start;
+            }
+        }
+    });
+    m_layout->setPreedit(m_caret.position(), input ? event->preeditString() : preedit);
     viewport()->update();
     event->accept();
 }
@@ -57,8 +56,8 @@ void MemoLongMode::inputMethodEvent(QInputMethodEvent *event)
 QVariant MemoLongMode::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     constexpr int Around = platform::longtext::InputMethodContext;
-    const QTextCursor cursor = textCursor();
-    const QTextBlock block = cursor.block();
+    const Caret &cursor = m_caret;
+    const QTextBlock block = document()->findBlock(cursor.position());
     const int caret = cursor.position() - block.position();
     const int start = std::max(0, caret - Around);
     const QPoint offset = viewport()->geometry().topLeft();
@@ -74,7 +73,7 @@ QVariant MemoLongMode::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImAnchorPosition:
         return std::clamp(cursor.anchor() - block.position() - start, 0, caret - start + Around);
     case Qt::ImCurrentSelection:
-        return cursor.selectedText();
+        return textBetween(document(), cursor.selectionStart(), cursor.selectionEnd());
     case Qt::ImTextBeforeCursor:
         return textOf(block, start, caret - start);
     case Qt::ImTextAfterCursor:

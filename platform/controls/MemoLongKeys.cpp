@@ -25,9 +25,11 @@ platform::caret::Step stepOf(bool word)
 
 } // namespace
 
+// In the order Qt's field takes them: selecting all and copying first, as
+// they are also the field's keys while it is read-only.
 bool MemoLongMode::keyPress(QKeyEvent *event)
 {
-    return moveKey(event) || deleteKey(event);
+    return clipboardKey(event) || moveKey(event) || (!isReadOnly() && editKey(event));
 }
 
 // The keys that move the caret, as Qt's field maps them, each to its move.
@@ -69,7 +71,7 @@ bool MemoLongMode::moveKey(QKeyEvent *event)
 {
     for (const KeyMove &m : KeyMoves) {
         if (event == m.key) {
-            QTextCursor cursor = textCursor();
+            Caret cursor = m_caret;
             const qreal x = (this->*m.move)(cursor, m.select ? QTextCursor::KeepAnchor
                                                              : QTextCursor::MoveAnchor);
             setCursorKeepingGoal(cursor, x);
@@ -81,7 +83,7 @@ bool MemoLongMode::moveKey(QKeyEvent *event)
 
 // Right and Left without Shift take the caret to the end of a selection
 // the way they point, as in Qt's field.
-qreal MemoLongMode::toNextCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toNextCharacter(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     const bool collapse = mode == QTextCursor::MoveAnchor && cursor.hasSelection();
     cursor.setPosition(collapse ? cursor.selectionEnd() : nextPosition(cursor.position(), false),
@@ -89,7 +91,7 @@ qreal MemoLongMode::toNextCharacter(QTextCursor &cursor, QTextCursor::MoveMode m
     return -1;
 }
 
-qreal MemoLongMode::toPreviousCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toPreviousCharacter(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     const bool collapse = mode == QTextCursor::MoveAnchor && cursor.hasSelection();
     cursor.setPosition(
@@ -97,19 +99,19 @@ qreal MemoLongMode::toPreviousCharacter(QTextCursor &cursor, QTextCursor::MoveMo
     return -1;
 }
 
-qreal MemoLongMode::toNextWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toNextWord(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(nextPosition(cursor.position(), true), mode);
     return -1;
 }
 
-qreal MemoLongMode::toPreviousWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toPreviousWord(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(previousPosition(cursor.position(), true), mode);
     return -1;
 }
 
-qreal MemoLongMode::toStartOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toStartOfLine(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     const Line line = lineAt(cursor.position());
     cursor.setPosition(line.block.position() + m_layout->fromLaidOut(line.block, lineStartOf(line)),
@@ -117,60 +119,60 @@ qreal MemoLongMode::toStartOfLine(QTextCursor &cursor, QTextCursor::MoveMode mod
     return -1;
 }
 
-qreal MemoLongMode::toEndOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toEndOfLine(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(endOfLine(lineAt(cursor.position())), mode);
     return -1;
 }
 
-qreal MemoLongMode::toStartOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toStartOfBlock(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(lineAt(cursor.position()).block.position(), mode);
     return -1;
 }
 
-qreal MemoLongMode::toEndOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toEndOfBlock(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     const QTextBlock block = lineAt(cursor.position()).block;
     cursor.setPosition(block.position() + block.length() - 1, mode);
     return -1;
 }
 
-qreal MemoLongMode::toStart(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toStart(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(0, mode);
     return -1;
 }
 
-qreal MemoLongMode::toEnd(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toEnd(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     cursor.setPosition(document()->characterCount() - 1, mode);
     return -1;
 }
 
-qreal MemoLongMode::toNextLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toNextLine(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     return byLine(cursor, mode, true);
 }
 
-qreal MemoLongMode::toPreviousLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toPreviousLine(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     return byLine(cursor, mode, false);
 }
 
-qreal MemoLongMode::toNextPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toNextPage(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     return byPage(cursor, mode, true);
 }
 
-qreal MemoLongMode::toPreviousPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const
+qreal MemoLongMode::toPreviousPage(Caret &cursor, QTextCursor::MoveMode mode) const
 {
     return byPage(cursor, mode, false);
 }
 
 // Selecting up from the first line or down from the last goes to the start
 // or the end of the text, as in Qt's field.
-qreal MemoLongMode::byLine(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const
+qreal MemoLongMode::byLine(Caret &cursor, QTextCursor::MoveMode mode, bool down) const
 {
     Line beyond = lineAt(cursor.position());
     if (mode == QTextCursor::KeepAnchor && !(down ? next(beyond) : previous(beyond))) {
@@ -184,7 +186,7 @@ qreal MemoLongMode::byLine(QTextCursor &cursor, QTextCursor::MoveMode mode, bool
 
 // The page keys as Qt's field takes them: the view goes on by as many
 // lines as it shows, and the caret with it, at the same x.
-qreal MemoLongMode::byPage(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const
+qreal MemoLongMode::byPage(Caret &cursor, QTextCursor::MoveMode mode, bool down) const
 {
     qreal x = goalAt(cursor.position());
     for (int i = visibleLines(); i > 0; --i) {
@@ -196,7 +198,7 @@ qreal MemoLongMode::byPage(QTextCursor &cursor, QTextCursor::MoveMode mode, bool
 
 // Up and Down as Qt's cursor moves: to the same x on the line above or
 // below, kept while the caret goes on up or down.
-bool MemoLongMode::moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down,
+bool MemoLongMode::moveVertically(Caret &cursor, QTextCursor::MoveMode mode, bool down,
                                   qreal &x) const
 {
     const int position = cursor.position();
@@ -215,35 +217,51 @@ bool MemoLongMode::moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mod
     return true;
 }
 
-void MemoLongMode::setCursorKeepingGoal(const QTextCursor &cursor, qreal x)
+void MemoLongMode::setCursorKeepingGoal(const Caret &cursor, qreal x)
 {
-    setTextCursor(cursor);
+    setCaret(cursor);
     m_goalX = x;
     m_goalAt = x < 0 ? -1 : cursor.position();
 }
 
 // The keys that delete by characters or words, which Qt's cursor would
-// count on the whole paragraph's layout.
+// count on the whole paragraph's layout. Each erases the selection if
+// there is one.
 bool MemoLongMode::deleteKey(QKeyEvent *event)
 {
-    if (isReadOnly())
-        return false;
-    QTextCursor cursor = textCursor();
+    Caret cursor = m_caret;
     const int position = cursor.position();
-    if (event == QKeySequence::Delete) {
-        if (!cursor.hasSelection())
+    const bool selected = cursor.hasSelection();
+    // One character erased merges with the erasing before it.
+    bool single = false;
+    // Backspace with Shift is still Backspace, as in Qt's field.
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        single = !selected;
+        if (!selected)
+            cursor.setPosition(previousCharacter(position), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::Delete) {
+        single = !selected;
+        if (!selected)
             cursor.setPosition(nextPosition(position, false), QTextCursor::KeepAnchor);
     } else if (event == QKeySequence::DeleteEndOfWord) {
-        if (!cursor.hasSelection())
+        if (!selected)
             cursor.setPosition(nextPosition(position, true), QTextCursor::KeepAnchor);
     } else if (event == QKeySequence::DeleteStartOfWord) {
-        if (!cursor.hasSelection())
+        if (!selected)
             cursor.setPosition(previousPosition(position, true), QTextCursor::KeepAnchor);
+    } else if (event == QKeySequence::DeleteEndOfLine) {
+        // To the end of the paragraph, or past it when the caret is on its
+        // last character, as in Qt's field; a selection keeps its anchor.
+        const QTextBlock block = document()->findBlock(position);
+        const int end = block.position() + block.length() - 1;
+        cursor.setPosition(position == end - 1 ? nextPosition(position, false) : end,
+                           QTextCursor::KeepAnchor);
+        erase(cursor, false);
+        return true;
     } else {
         return false;
     }
-    cursor.removeSelectedText();
-    setCursorKeepingGoal(cursor, -1);
+    erase(cursor, single);
     return true;
 }
 

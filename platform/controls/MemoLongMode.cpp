@@ -3,6 +3,8 @@
 #include "MemoLayout.h"
 #include "TMemo.h"
 
+#include <QAccessible>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -10,14 +12,45 @@
 
 MemoLongMode::MemoLongMode(TMemo &memo, MemoLayout *layout) : MemoLines(layout), m_memo(memo) {}
 
-QTextCursor MemoLongMode::textCursor() const
+void MemoLongMode::setCaret(const Caret &caret)
 {
-    return m_memo.textCursor();
+    const int last = document()->characterCount() - 1;
+    const Caret before = m_caret;
+    m_caret = Caret(std::clamp(caret.anchor(), 0, last), std::clamp(caret.position(), 0, last));
+    caretChanged(before);
 }
 
-void MemoLongMode::setTextCursor(const QTextCursor &cursor)
+// A text cursor placed outside an edit works out its x from the layout of
+// its whole paragraph; inside an edit it leaves that for later. The edit
+// changes nothing, and the document's signal that it changed is held back.
+QTextCursor MemoLongMode::textCursor() const
 {
-    m_memo.setTextCursor(cursor);
+    QTextCursor cursor(document());
+    const QSignalBlocker quiet(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(m_caret.anchor());
+    cursor.setPosition(m_caret.position(), QTextCursor::KeepAnchor);
+    cursor.endEditBlock();
+    return cursor;
+}
+
+void MemoLongMode::caretChanged(const Caret &before)
+{
+    if (m_caret == before)
+        return;
+    viewport()->update();
+    if (!QAccessible::isActive())
+        return;
+    if (m_caret.position() != before.position()) {
+        QAccessibleTextCursorEvent moved(&m_memo, m_caret.position());
+        QAccessible::updateAccessibility(&moved);
+    }
+    if (m_caret.hasSelection() || before.hasSelection()) {
+        QAccessibleTextSelectionEvent selected(&m_memo, m_caret.selectionStart(),
+                                               m_caret.selectionEnd());
+        selected.setCursorPosition(m_caret.position());
+        QAccessible::updateAccessibility(&selected);
+    }
 }
 
 QWidget *MemoLongMode::viewport() const
@@ -49,7 +82,7 @@ MemoLongMode::Line MemoLongMode::topLine() const
 // Scrolls no further than needed to show the caret's line, as Qt's field does.
 void MemoLongMode::keepCaretInView() const
 {
-    const Line caret = lineAt(textCursor().position());
+    const Line caret = lineAt(m_caret.position());
     Line top = topLine();
     top.block = document()->findBlock(top.block.position());
     const auto startOf = [this](const Line &l) { return l.block.position() + lineStartOf(l); };
@@ -77,7 +110,7 @@ void MemoLongMode::keepCaretInView() const
 
 std::pair<int, int> MemoLongMode::caretLine() const
 {
-    const Line line = lineAt(textCursor().position());
+    const Line line = lineAt(m_caret.position());
     const int start = lineStartOf(line);
     return {line.block.position() + start, lineEndOf(line) - start};
 }
@@ -86,7 +119,7 @@ QRect MemoLongMode::caretRect() const
 {
     keepCaretInView();
     const int caret = laidOutCaret();
-    const Line line = lineAtLaidOut(textCursor().block(), caret);
+    const Line line = lineAtLaidOut(document()->findBlock(m_caret.position()), caret);
     Line row = topLine();
     int rows = 0;
     while (rows < visibleLines() && !(row.block == line.block && row.index == line.index)) {

@@ -2,44 +2,94 @@
 
 #include "MemoLines.h"
 
+#include <QClipboard>
 #include <QKeySequence>
 #include <QPalette>
 #include <QTextCursor>
 #include <QVariant>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
+class QDropEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QPainter;
 class TMemo;
 
 // The memo in long mode: while its text holds a paragraph too long for Qt
-// to lay out on every key, the memo draws the lines in view itself, moves
-// the caret by characters, words and lines, maps the mouse to characters
-// and answers the input method, with the same results as Qt's field. What
-// it keeps for that is here: which line is at the top of the view, the x
-// the caret keeps going up and down, where a drag started and where the
-// caret stands in an unfinished word. The text stays in the memo's
-// document, which Qt's field edits.
+// to lay out on every key, the memo keeps the caret, edits the text, draws
+// the lines in view, maps the mouse to characters and answers the input
+// method itself, with the same results as Qt's field. Qt's field is kept
+// off the text meanwhile: after any change it would lay out the whole
+// paragraph of its caret the first time it is asked where the caret is,
+// which for fifty million characters takes seconds. What the mode keeps
+// is here: the caret and the selection, which line is at the top of the
+// view, the x the caret keeps going up and down, where a drag started and
+// where the caret stands in an unfinished word. The text and its undo
+// history stay in the memo's document.
 class MemoLongMode : private MemoLines
 {
 public:
+    // The caret and the other end of the selection, as places in the
+    // document; set the way a text cursor is.
+    class Caret
+    {
+    public:
+        Caret() = default;
+        Caret(int anchor, int position) : m_anchor(anchor), m_position(position) {}
+        int anchor() const { return m_anchor; }
+        int position() const { return m_position; }
+        bool hasSelection() const { return m_anchor != m_position; }
+        int selectionStart() const { return std::min(m_anchor, m_position); }
+        int selectionEnd() const { return std::max(m_anchor, m_position); }
+        void setPosition(int position, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
+        {
+            m_position = position;
+            if (mode == QTextCursor::MoveAnchor)
+                m_anchor = position;
+        }
+        void clearSelection() { m_anchor = m_position; }
+        bool operator==(const Caret &) const = default;
+
+    private:
+        int m_anchor = 0;
+        int m_position = 0;
+    };
+
     MemoLongMode(TMemo &memo, MemoLayout *layout);
+
+    // The caret, taken over from Qt's field as the mode begins, and set by
+    // anyone while it lasts; a text cursor over it, for those who ask for
+    // one.
+    const Caret &caret() const { return m_caret; }
+    void setCaret(const Caret &caret);
+    QTextCursor textCursor() const;
+    // The x that Up and Down keep is not that of a caret set from outside,
+    // and a change from outside ends a run of typing or erasing.
+    void forgetGoal() { m_goalAt = -1; }
+    void endRun() { m_run = {}; }
+    bool inRun() const { return m_run.kind != Run::None; }
+    // Whether the mode is changing the text itself, which moves Qt's own
+    // cursor in passing.
+    bool isEditing() const { return m_editing; }
 
     void paint();
 
-    // The keys that move the caret or delete by characters and words,
-    // which Qt would work out on the whole paragraph's layout; gives
-    // whether the key was one of them.
+    // Every key the field takes; gives whether the key was one of them.
     bool keyPress(QKeyEvent *event);
-    // A key Qt's field took changed the text or the caret, and with that
-    // the x that Up and Down keep is gone.
-    void forgetGoal() { m_goalAt = -1; }
+    // Text from the clipboard, a drop or the primary selection, in place
+    // of the selection, as one step of the undo history.
+    void insert(const QMimeData *source);
+    void drop(QDropEvent *event);
+    // Makes the actions of Qt's own menu of the field do the mode's work.
+    void takeOverMenu(QMenu *menu);
 
-    // The mouse: presses and double clicks of the left button, any move
-    // and release.
+    // The mouse: presses, moves, releases and double clicks.
     void mousePress(QMouseEvent *event);
     void mouseMove(QMouseEvent *event);
     void mouseRelease(QMouseEvent *event);
@@ -58,9 +108,7 @@ public:
     QRect characterRect(int offset) const;
 
 private:
-    // What of the memo the mode reads and sets.
-    QTextCursor textCursor() const;
-    void setTextCursor(const QTextCursor &cursor);
+    // What of the memo the mode reads.
     QWidget *viewport() const;
     const QPalette &palette() const;
     bool isReadOnly() const;
@@ -73,9 +121,41 @@ private:
     void drawLine(QPainter &painter, const Line &line, qreal y) const;
     int laidOutCaret() const;
 
+    // What Qt's undo history takes back as one with the edit before it:
+    // typing on where the last typing ended, and erasing a character next
+    // to where the last erasing was, with no other change in between.
+    struct Run
+    {
+        enum Kind
+        {
+            None,
+            Typing,
+            Erasing
+        } kind = None;
+        int from = 0;
+        int to = 0;
+    };
+    // A change of the text over the selection, made by a text cursor as one
+    // step of the undo history, or as part of the last one when it goes on
+    // its run; the caret goes where the cursor ends.
+    void edit(const std::function<void(QTextCursor &)> &change, Run run);
+    void edit(const std::function<void(QTextCursor &)> &change);
+    bool goesOn(const Run &run) const;
+    void erase(const Caret &range, bool single);
+    void undoOrRedo(bool undo);
+    // Tells Qt's field and assistive technology of a change of the caret.
+    void caretChanged(const Caret &before);
+    bool editKey(QKeyEvent *event);
+    bool clipboardKey(QKeyEvent *event);
+    bool undoKey(QKeyEvent *event);
+    void copySelection(QClipboard::Mode mode) const;
+    void selectAll();
+    void typeText(const QString &text);
+    int previousCharacter(int position) const;
+
     // A key's move of the cursor; gives the x the caret keeps while it
     // goes on up or down, or -1.
-    using Move = qreal (MemoLongMode::*)(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
+    using Move = qreal (MemoLongMode::*)(Caret &cursor, QTextCursor::MoveMode mode) const;
     // A key and its move, which selects with the key that says so.
     struct KeyMove
     {
@@ -86,31 +166,34 @@ private:
     static const KeyMove KeyMoves[];
     bool moveKey(QKeyEvent *event);
     bool deleteKey(QKeyEvent *event);
-    qreal toNextCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toPreviousCharacter(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toNextWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toPreviousWord(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toStartOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toEndOfLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toStartOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toEndOfBlock(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toStart(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toEnd(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toNextLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toPreviousLine(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toNextPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal toPreviousPage(QTextCursor &cursor, QTextCursor::MoveMode mode) const;
-    qreal byLine(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const;
-    qreal byPage(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down) const;
+    qreal toNextCharacter(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toPreviousCharacter(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toNextWord(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toPreviousWord(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toStartOfLine(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toEndOfLine(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toStartOfBlock(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toEndOfBlock(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toStart(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toEnd(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toNextLine(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toPreviousLine(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toNextPage(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal toPreviousPage(Caret &cursor, QTextCursor::MoveMode mode) const;
+    qreal byLine(Caret &cursor, QTextCursor::MoveMode mode, bool down) const;
+    qreal byPage(Caret &cursor, QTextCursor::MoveMode mode, bool down) const;
     qreal goalAt(int position) const { return m_goalAt == position ? m_goalX : -1; }
-    bool moveVertically(QTextCursor &cursor, QTextCursor::MoveMode mode, bool down, qreal &x) const;
-    void setCursorKeepingGoal(const QTextCursor &cursor, qreal x);
+    bool moveVertically(Caret &cursor, QTextCursor::MoveMode mode, bool down, qreal &x) const;
+    void setCursorKeepingGoal(const Caret &cursor, qreal x);
     int nextPosition(int position, bool word) const;
     int previousPosition(int position, bool word) const;
 
     std::pair<int, int> wordAt(int position) const;
 
     TMemo &m_memo;
+    Caret m_caret;
+    bool m_editing = false;
+    Run m_run;
     // Where the first line in view starts in the document.
     mutable int m_topAt = 0;
     // The x the caret keeps while it goes up and down, and where it was.

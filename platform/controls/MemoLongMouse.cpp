@@ -4,11 +4,16 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 void MemoLongMode::mousePress(QMouseEvent *event)
 {
-    QTextCursor cursor = textCursor();
+    // The middle button pastes where it is let go, the right one opens the
+    // field's menu.
+    if (event->button() != Qt::LeftButton) {
+        event->setAccepted(event->button() == Qt::MiddleButton);
+        return;
+    }
+    Caret cursor = m_caret;
     const int position = positionAt(event->position().toPoint());
     if (event->modifiers() & Qt::ShiftModifier) {
         m_anchor = cursor.anchor();
@@ -24,19 +29,30 @@ void MemoLongMode::mousePress(QMouseEvent *event)
 void MemoLongMode::mouseMove(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton) {
-        QTextCursor cursor = textCursor();
-        cursor.setPosition(m_anchor);
+        Caret cursor(m_anchor, m_anchor);
         cursor.setPosition(positionAt(event->position().toPoint()), QTextCursor::KeepAnchor);
         setCursorKeepingGoal(cursor, -1);
     }
     event->accept();
 }
 
+// Letting the left button go offers what it selected as the primary
+// selection; letting the middle one go pastes that selection there, as in
+// Qt's field.
 void MemoLongMode::mouseRelease(QMouseEvent *event)
 {
-    if (QGuiApplication::clipboard()->supportsSelection() && textCursor().hasSelection())
-        QGuiApplication::clipboard()->setText(textCursor().selection().toPlainText(),
-                                              QClipboard::Selection);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::LeftButton) {
+        copySelection(QClipboard::Selection);
+    } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() &&
+               !isReadOnly()) {
+        const int at = positionAt(event->position().toPoint());
+        setCaret(Caret(at, at));
+        insert(clipboard->mimeData(QClipboard::Selection));
+    } else {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
@@ -44,10 +60,7 @@ void MemoLongMode::mouseDoubleClick(QMouseEvent *event)
 {
     const auto [start, end] = wordAt(positionAt(event->position().toPoint()));
     m_anchor = start;
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    setCursorKeepingGoal(cursor, -1);
+    setCursorKeepingGoal(Caret(start, end), -1);
     event->accept();
 }
 

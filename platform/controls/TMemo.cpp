@@ -5,7 +5,12 @@
 #include "TMemoAccessible.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -53,6 +58,134 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, redraw);
     connect(this, &QPlainTextEdit::selectionChanged, this, redraw);
     connect(doc, &QTextDocument::contentsChanged, this, redraw);
+    connect(doc, &QTextDocument::contentsChange, this, &TMemo::moveCaretWithChange);
+    connect(doc, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_changing && !m_long->isEditing())
+            followMode();
+    });
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            m_control = child;
+    }
+    if (m_control)
+        m_control->installEventFilter(this);
+}
+
+QTextCursor TMemo::textCursor() const
+{
+    return m_longKeepsCaret ? m_long->textCursor() : QPlainTextEdit::textCursor();
+}
+
+void TMemo::doSetTextCursor(const QTextCursor &cursor)
+{
+    if (m_longKeepsCaret)
+        m_long->setCaret({cursor.anchor(), cursor.position()});
+    else
+        QPlainTextEdit::doSetTextCursor(cursor);
+}
+
+void TMemo::setPlainText(const QString &text)
+{
+    QPlainTextEdit::setPlainText(text);
+    if (m_longKeepsCaret)
+        m_long->setCaret({});
+}
+
+// Long mode lasts while a paragraph is long, and while typing or erasing
+// goes on that Qt's undo history would take back as one step with what the
+// mode typed or erased, so that the step stays one.
+void TMemo::followMode(const QTextCursor *caret)
+{
+    const bool wanted = m_layout->hasLongParagraph() || (m_longKeepsCaret && m_long->inRun());
+    if (wanted == m_longKeepsCaret)
+        return;
+    m_longKeepsCaret = wanted;
+    if (inLongMode() != m_describedInLongMode)
+        renewAccessibility();
+    if (m_longKeepsCaret) {
+        const QTextCursor from = caret ? *caret : QPlainTextEdit::textCursor();
+        m_long->setCaret({from.anchor(), from.position()});
+        m_long->forgetGoal();
+        m_long->endRun();
+        viewport()->update();
+        return;
+    }
+    QPlainTextEdit::doSetTextCursor(m_long->textCursor());
+    tellControlOfFocus();
+}
+
+// A change that someone else makes while long mode keeps the caret moves
+// it as it would move a text cursor: a caret after the change moves with
+// the text after it, and one inside what changed goes to its end.
+void TMemo::moveCaretWithChange(int from, int removed, int added)
+{
+    if (!m_longKeepsCaret || m_changing || m_long->isEditing())
+        return;
+    const auto moved = [&](int at) {
+        if (at < from)
+            return at;
+        return at >= from + removed ? at - removed + added : from + added;
+    };
+    const MemoLongMode::Caret &caret = m_long->caret();
+    m_long->setCaret({moved(caret.anchor()), moved(caret.position())});
+    m_long->endRun();
+}
+
+void TMemo::tellControlOfFocus()
+{
+    if (hasFocus() == m_controlFocused)
+        return;
+    m_controlFocused = hasFocus();
+    QFocusEvent event(m_controlFocused ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
+    if (m_controlFocused)
+        QPlainTextEdit::focusInEvent(&event);
+    else
+        QPlainTextEdit::focusOutEvent(&event);
+}
+
+void TMemo::focusInEvent(QFocusEvent *event)
+{
+    if (m_longKeepsCaret) {
+        QAbstractScrollArea::focusInEvent(event);
+        viewport()->update();
+        return;
+    }
+    QPlainTextEdit::focusInEvent(event);
+    m_controlFocused = true;
+}
+
+void TMemo::focusOutEvent(QFocusEvent *event)
+{
+    if (m_longKeepsCaret) {
+        QAbstractScrollArea::focusOutEvent(event);
+        viewport()->update();
+        return;
+    }
+    QPlainTextEdit::focusOutEvent(event);
+    m_controlFocused = false;
+}
+
+bool TMemo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_control && m_longKeepsCaret && event->type() == QEvent::Timer)
+        return true;
+    return QPlainTextEdit::eventFilter(watched, event);
+}
+
+void TMemo::changeText(const std::function<void(QTextCursor &)> &change)
+{
+    QTextCursor cursor = QPlainTextEdit::textCursor();
+    m_changing = true;
+    cursor.beginEditBlock();
+    change(cursor);
+    cursor.endEditBlock();
+    m_changing = false;
+    if (m_layout->hasLongParagraph()) {
+        followMode(&cursor);
+        return;
+    }
+    QPlainTextEdit::doSetTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 TMemo::~TMemo() = default;
@@ -66,7 +199,7 @@ void TMemo::renewAccessibility()
 
 bool TMemo::inLongMode() const
 {
-    return m_layout->hasLongParagraph();
+    return m_longKeepsCaret;
 }
 
 int TMemo::lineHeight() const
@@ -112,19 +245,39 @@ void TMemo::showEvent(QShowEvent *event)
 
 void TMemo::keyPressEvent(QKeyEvent *event)
 {
-    if (inLongMode() && m_long->keyPress(event)) {
+    if (inLongMode()) {
+        event->setAccepted(m_long->keyPress(event));
+        return;
+    }
+    // What is undone or done again may be a long paragraph, which Qt's field
+    // would lay out whole to show the caret in it.
+    const bool undo = event == QKeySequence::Undo;
+    if ((undo || event == QKeySequence::Redo) && !isReadOnly()) {
+        if (undo ? document()->isUndoAvailable() : document()->isRedoAvailable()) {
+            changeText([this, undo](QTextCursor &cursor) {
+                if (undo)
+                    document()->undo(&cursor);
+                else
+                    document()->redo(&cursor);
+            });
+        }
         event->accept();
         return;
     }
-    // Qt's field types, erases, splits paragraphs, undoes and uses the
-    // clipboard without laying out what it changes. The x that Up and Down
-    // keep goes only with a change of the text or the caret, as in Qt's
-    // field: copying the selection keeps it.
-    const QTextCursor before = textCursor();
-    const int revision = document()->revision();
+    // So may what is pasted; Qt's field would then ask where its caret is.
+    if (event == QKeySequence::Paste && !isReadOnly()) {
+        QClipboard::Mode mode = QClipboard::Clipboard;
+        if (QGuiApplication::clipboard()->supportsSelection() &&
+            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+            event->key() == Qt::Key_Insert)
+            mode = QClipboard::Selection;
+        insertFromMimeData(QGuiApplication::clipboard()->mimeData(mode));
+        if (!inLongMode())
+            ensureCursorVisible();
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
-    if (document()->revision() != revision || textCursor() != before)
-        m_long->forgetGoal();
     // Qt's field leaves the view where it was when everything is selected,
     // and a field one line high would then show a line without the caret.
     if (event->matches(QKeySequence::SelectAll))
@@ -133,7 +286,7 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 
 void TMemo::mousePressEvent(QMouseEvent *event)
 {
-    if (!inLongMode() || event->button() != Qt::LeftButton) {
+    if (!inLongMode()) {
         // A press inside the selection would let Qt's field drag the
         // selected text away; the classic field has no such drag, and a
         // press there starts a new selection as anywhere else.
@@ -170,10 +323,12 @@ void TMemo::mouseReleaseEvent(QMouseEvent *event)
 
 void TMemo::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (inLongMode() && event->button() == Qt::LeftButton)
+    if (!inLongMode())
+        QPlainTextEdit::mouseDoubleClickEvent(event);
+    else if (event->button() == Qt::LeftButton)
         m_long->mouseDoubleClick(event);
     else
-        QPlainTextEdit::mouseDoubleClickEvent(event);
+        event->ignore();
 }
 
 // Qt pastes from a clipboard that holds nothing by reading the first of its
@@ -188,14 +343,14 @@ void TMemo::insertFromMimeData(const QMimeData *source)
 {
     if (!source || source->formats().isEmpty())
         return;
+    if (inLongMode()) {
+        m_long->insert(source);
+        return;
+    }
     if (source->hasText() && !isReadOnly()) {
         const QString text = source->text();
         if (text.size() > MemoLayout::LongestParagraphLaidOut) {
-            QTextCursor cursor = textCursor();
-            cursor.beginEditBlock();
-            cursor.insertText(text);
-            cursor.endEditBlock();
-            ensureCursorVisible();
+            changeText([&text](QTextCursor &cursor) { cursor.insertText(text); });
             return;
         }
     }
@@ -225,4 +380,38 @@ QRect TMemo::characterRect(int offset) const
 int TMemo::characterAt(const QPoint &point) const
 {
     return m_long->positionAt(point);
+}
+
+// In long mode the menu's actions do the mode's work: Qt's own would work
+// on the cursor of Qt's field, which is not kept up to date meanwhile.
+void TMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!inLongMode()) {
+        QPlainTextEdit::contextMenuEvent(event);
+        return;
+    }
+    QMenu *menu = createStandardContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_long->takeOverMenu(menu);
+    menu->popup(event->globalPos());
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!inLongMode()) {
+        QPlainTextEdit::dragMoveEvent(event);
+        return;
+    }
+    if (!isReadOnly() && event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMemo::dropEvent(QDropEvent *event)
+{
+    if (inLongMode())
+        m_long->drop(event);
+    else
+        QPlainTextEdit::dropEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <memory>
 
 class MemoLayout;
@@ -19,10 +20,10 @@ class MemoLongMode;
 // takes a fifth of a second for a paragraph of a million characters. Once
 // the text holds a paragraph that long, its word wrap is kept in a line
 // table instead (see MemoLayout), and the field is in long mode (see
-// MemoLongMode): it draws its lines in view itself, moves the caret by
-// characters, words and lines, and maps the mouse to characters, with the
-// same results as Qt's field. The text stays in Qt's document, so that
-// typing, undo and the clipboard are Qt's.
+// MemoLongMode): it keeps the caret, edits, draws its lines in view and
+// maps the mouse to characters itself, with the same results as Qt's
+// field, which meanwhile is told nothing. The text and its undo history
+// stay in Qt's document.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -34,9 +35,10 @@ public:
     // The height of one line of text, as the field lays it out.
     int lineHeight() const;
 
-    // Whether the field is in long mode, drawing and moving through its
-    // text itself: while the text holds a paragraph longer than a few
-    // thousand characters.
+    // Whether the field is in long mode, editing, drawing and moving through
+    // its text itself: while the text holds a paragraph longer than a few
+    // thousand characters, and until a run of typing or erasing that began
+    // in such a paragraph ends.
     bool inLongMode() const;
     // In long mode, for assistive technology: where a character stands in
     // the text area, or an empty rectangle while it is out of view, and
@@ -45,6 +47,13 @@ public:
     int characterAt(const QPoint &point) const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+    // The caret and the selection, wherever they are kept: in long mode
+    // Qt's field has a cursor of its own that is not kept up to date.
+    QTextCursor textCursor() const;
+    void setTextCursor(const QTextCursor &cursor) { doSetTextCursor(cursor); }
+    // Leaves the caret at the start, as Qt's field does.
+    void setPlainText(const QString &text);
 
 protected:
     // The text area cut to whole lines, with a pixel row below them.
@@ -63,10 +72,31 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Nothing is pasted from an empty clipboard.
     void insertFromMimeData(const QMimeData *source) override;
+    void doSetTextCursor(const QTextCursor &cursor) override;
+    // Qt's field is told of the focus only while it keeps the caret.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Qt's field blinks its own caret by a timer, which would ask it where
+    // its caret is.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Tests look at the long mode's caret through this.
     friend class TMemoProbe;
+    friend class MemoLongMode;
+
+    // Hands the caret to long mode as it begins and back to Qt's field as
+    // it ends, after any change of the text; the caret is where a change
+    // the memo made itself left it.
+    void followMode(const QTextCursor *caret = nullptr);
+    void moveCaretWithChange(int from, int removed, int added);
+    void tellControlOfFocus();
+    // A change of the text made here while Qt's field keeps the caret, which
+    // may give the text a long paragraph: pasting and undoing.
+    void changeText(const std::function<void(QTextCursor &)> &change);
 
     // The text area holds whole lines and a pixel row below them that is
     // never drawn on (TMemoTextArea.cpp).
@@ -80,4 +110,11 @@ private:
     MemoLayout *m_layout;
     std::unique_ptr<MemoLongMode> m_long;
     bool m_describedInLongMode = false;
+    // Whether long mode keeps the caret, whether Qt's field was last told
+    // that the memo has the focus, and whether the memo is changing the
+    // text for Qt's field itself.
+    bool m_longKeepsCaret = false;
+    bool m_controlFocused = false;
+    bool m_changing = false;
+    QObject *m_control = nullptr;
 };

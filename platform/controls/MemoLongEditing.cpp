@@ -1,0 +1,235 @@
+#include "MemoLongMode.h"
+
+#include "TMemo.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextDocument>
+
+// Every change the mode makes goes through a text cursor inside an edit
+// block, where Qt's cursor leaves its x to be worked out later instead of
+// laying out the whole paragraph for it. The cursor stands at the caret as
+// the block begins, which is where Undo puts the caret back. An edit block
+// also makes each change one step of the undo history; where Qt's field
+// would have merged a change with the one before, the mode joins the block
+// before instead, so that Undo takes back the same as in Qt's field.
+void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run run)
+{
+    const Caret before = m_caret;
+    const bool join = goesOn(run);
+    QTextCursor cursor = textCursor();
+    m_editing = true;
+    if (join)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    change(cursor);
+    const Caret after(cursor.anchor(), cursor.position());
+    cursor.endEditBlock();
+    m_editing = false;
+    if (join && run.kind == Run::Typing)
+        run.from = m_run.from;
+    m_run = run;
+    m_caret = after;
+    m_goalAt = -1;
+    caretChanged(before);
+    m_memo.followMode();
+}
+
+void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change)
+{
+    edit(change, Run{});
+}
+
+bool MemoLongMode::goesOn(const Run &run) const
+{
+    if (run.kind == Run::None || run.kind != m_run.kind)
+        return false;
+    if (run.kind == Run::Typing)
+        return run.from == m_run.to;
+    // Erasing backwards ends where the last erasing was; forwards starts there.
+    return run.to == m_run.from || run.from == m_run.from;
+}
+
+// A character erased by Backspace or Delete without a selection merges with
+// the erasing before it; anything else erased is a step of its own.
+void MemoLongMode::erase(const Caret &range, bool single)
+{
+    if (!range.hasSelection())
+        return;
+    const Run run =
+        single ? Run{Run::Erasing, range.selectionStart(), range.selectionEnd()} : Run{};
+    m_caret = range;
+    edit([](QTextCursor &cursor) { cursor.removeSelectedText(); }, run);
+}
+
+// Before a character comes the one before it, both halves of a character
+// outside the basic plane, as Qt's Backspace takes it.
+int MemoLongMode::previousCharacter(int position) const
+{
+    if (position <= 0)
+        return 0;
+    const QTextDocument *doc = document();
+    if (position >= 2 && doc->characterAt(position - 1).isLowSurrogate() &&
+        doc->characterAt(position - 2).isHighSurrogate())
+        return position - 2;
+    return position - 1;
+}
+
+void MemoLongMode::typeText(const QString &text)
+{
+    Run run;
+    const bool plain = !m_caret.hasSelection() && !text.contains(u'\n') && !text.contains(u'\r') &&
+                       !text.contains(QChar::ParagraphSeparator);
+    if (plain)
+        run = Run{Run::Typing, m_caret.position(), m_caret.position() + int(text.size())};
+    edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run);
+}
+
+// The keys that select all and copy, which the field takes even while it
+// is read-only, and the other clipboard keys.
+bool MemoLongMode::clipboardKey(QKeyEvent *event)
+{
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        return true;
+    }
+    if (event == QKeySequence::Copy) {
+        copySelection(QClipboard::Clipboard);
+        return true;
+    }
+    if (isReadOnly())
+        return false;
+    if (event == QKeySequence::Cut) {
+        if (m_caret.hasSelection()) {
+            copySelection(QClipboard::Clipboard);
+            erase(m_caret, false);
+        }
+        return true;
+    }
+    if (event == QKeySequence::Paste) {
+        QClipboard::Mode mode = QClipboard::Clipboard;
+        if (QGuiApplication::clipboard()->supportsSelection() &&
+            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+            event->key() == Qt::Key_Insert)
+            mode = QClipboard::Selection;
+        insert(QGuiApplication::clipboard()->mimeData(mode));
+        return true;
+    }
+    return false;
+}
+
+void MemoLongMode::selectAll()
+{
+    setCaret(Caret(0, document()->characterCount() - 1));
+    m_goalAt = -1;
+    copySelection(QClipboard::Selection);
+}
+
+void MemoLongMode::copySelection(QClipboard::Mode mode) const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!m_caret.hasSelection() ||
+        (mode == QClipboard::Selection && !clipboard->supportsSelection()))
+        return;
+    clipboard->setText(
+        plainTextBetween(document(), m_caret.selectionStart(), m_caret.selectionEnd()), mode);
+}
+
+bool MemoLongMode::undoKey(QKeyEvent *event)
+{
+    if (event == QKeySequence::Undo)
+        undoOrRedo(true);
+    else if (event == QKeySequence::Redo)
+        undoOrRedo(false);
+    else
+        return false;
+    return true;
+}
+
+// The caret goes where the change taken back or done again was, as in Qt's
+// field; with nothing to take back, it stays.
+void MemoLongMode::undoOrRedo(bool undo)
+{
+    QTextDocument *doc = document();
+    if (!(undo ? doc->isUndoAvailable() : doc->isRedoAvailable()))
+        return;
+    const Caret before = m_caret;
+    QTextCursor cursor = textCursor();
+    m_editing = true;
+    cursor.beginEditBlock();
+    if (undo)
+        doc->undo(&cursor);
+    else
+        doc->redo(&cursor);
+    cursor.endEditBlock();
+    m_editing = false;
+    m_run = {};
+    m_caret = Caret(cursor.anchor(), cursor.position());
+    m_goalAt = -1;
+    caretChanged(before);
+    m_memo.followMode();
+}
+
+// The keys that change the text, in the order Qt's field tries them.
+bool MemoLongMode::editKey(QKeyEvent *event)
+{
+    if (event == QKeySequence::InsertParagraphSeparator) {
+        edit([](QTextCursor &cursor) { cursor.insertBlock(); });
+        return true;
+    }
+    if (event == QKeySequence::InsertLineSeparator) {
+        typeText(QString(QChar::LineSeparator));
+        return true;
+    }
+    if (undoKey(event) || deleteKey(event))
+        return true;
+    // What Qt's field takes as typing: printable text, and not a key
+    // pressed with Ctrl alone.
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (first.category() != QChar::Other_Format &&
+        (modifiers == Qt::ControlModifier ||
+         modifiers == (Qt::ShiftModifier | Qt::ControlModifier)))
+        return false;
+    const bool acceptable =
+        first.category() == QChar::Other_Format || first.isPrint() ||
+        first.category() == QChar::Other_PrivateUse ||
+        (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+    if (!acceptable)
+        return false;
+    typeText(text);
+    return true;
+}
+
+// Plain text goes in as it is, its line ends starting paragraphs; a source
+// with no text, or a clipboard that holds nothing, pastes nothing.
+void MemoLongMode::insert(const QMimeData *source)
+{
+    if (!source || isReadOnly() || !source->hasText())
+        return;
+    const QString text = source->text();
+    if (text.isEmpty())
+        return;
+    edit([&text](QTextCursor &cursor) { cursor.insertText(text); });
+}
+
+// A drop puts the text where it falls, as Qt's field does with text
+// dragged in from elsewhere.
+void MemoLongMode::drop(QDropEvent *event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    const int at = positionAt(event->position().toPoint());
+    setCaret(Caret(at, at));
+    insert(event->mimeData());
+    event->acceptProposedAction();
+}
