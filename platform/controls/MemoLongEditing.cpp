@@ -1,5 +1,6 @@
 #include "MemoLongMode.h"
 
+#include "LongText.h"
 #include "TMemo.h"
 
 #include <QClipboard>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 // Every change the mode makes goes through a text cursor inside an edit
 // block, where Qt's cursor leaves its x to be worked out later instead of
@@ -60,10 +62,43 @@ void MemoLongMode::erase(const Caret &range, bool single)
 {
     if (!range.hasSelection())
         return;
+    if (single && editsAsQtDoes(0)) {
+        const bool backwards = range.position() < range.anchor();
+        editAsQtDoes([backwards](QTextCursor &cursor) {
+            if (backwards)
+                cursor.deletePreviousChar();
+            else
+                cursor.deleteChar();
+        });
+        return;
+    }
     const Run run =
         single ? Run{Run::Erasing, range.selectionStart(), range.selectionEnd()} : Run{};
     m_caret = range;
     edit([](QTextCursor &cursor) { cursor.removeSelectedText(); }, run);
+}
+
+bool MemoLongMode::editsAsQtDoes(int added) const
+{
+    const QTextBlock block = document()->findBlock(m_caret.position());
+    return block.length() - 1 + added <= platform::longtext::LongestEditedAsQtDoes;
+}
+
+// Typing and erasing a character in a paragraph of moderate length are
+// Qt's own steps, outside any edit block, which Qt's undo history merges
+// with the like steps before and after them, Qt's field's among them.
+void MemoLongMode::editAsQtDoes(const std::function<void(QTextCursor &)> &change)
+{
+    const Caret before = m_caret;
+    QTextCursor cursor = textCursor();
+    m_editing = true;
+    change(cursor);
+    m_editing = false;
+    m_run = {};
+    m_caret = Caret(cursor.anchor(), cursor.position());
+    m_goalAt = -1;
+    caretChanged(before);
+    m_memo.followMode();
 }
 
 // Before a character comes the one before it, both halves of a character
@@ -84,6 +119,10 @@ void MemoLongMode::typeText(const QString &text)
     Run run;
     const bool plain = !m_caret.hasSelection() && !text.contains(u'\n') && !text.contains(u'\r') &&
                        !text.contains(QChar::ParagraphSeparator);
+    if (plain && editsAsQtDoes(int(text.size()))) {
+        editAsQtDoes([&text](QTextCursor &cursor) { cursor.insertText(text); });
+        return;
+    }
     if (plain)
         run = Run{Run::Typing, m_caret.position(), m_caret.position() + int(text.size())};
     edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run);
@@ -209,7 +248,10 @@ bool MemoLongMode::editKey(QKeyEvent *event)
 }
 
 // Plain text goes in as it is, its line ends starting paragraphs; a source
-// with no text, or a clipboard that holds nothing, pastes nothing.
+// with no text, or a clipboard that holds nothing, pastes nothing. In a
+// paragraph of moderate length the text goes in as Qt's field pastes it.
+// Qt's undo history takes back a paste as a step of its own, with the
+// typing that follows it.
 void MemoLongMode::insert(const QMimeData *source)
 {
     if (!source || isReadOnly() || !source->hasText())
@@ -217,7 +259,14 @@ void MemoLongMode::insert(const QMimeData *source)
     const QString text = source->text();
     if (text.isEmpty())
         return;
-    edit([&text](QTextCursor &cursor) { cursor.insertText(text); });
+    if (editsAsQtDoes(int(text.size()))) {
+        editAsQtDoes([&text](QTextCursor &cursor) {
+            cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
+        });
+        return;
+    }
+    m_run = {};
+    typeText(text);
 }
 
 // A drop puts the text where it falls, as Qt's field does with text

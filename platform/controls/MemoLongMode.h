@@ -141,6 +141,8 @@ private:
     void edit(const std::function<void(QTextCursor &)> &change, Run run);
     void edit(const std::function<void(QTextCursor &)> &change);
     bool goesOn(const Run &run) const;
+    bool editsAsQtDoes(int added) const;
+    void editAsQtDoes(const std::function<void(QTextCursor &)> &change);
     void erase(const Caret &range, bool single);
     void undoOrRedo(bool undo);
     // Tells Qt's field and assistive technology of a change of the caret.

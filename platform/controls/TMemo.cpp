@@ -99,19 +99,27 @@ void TMemo::followMode(const QTextCursor *caret)
     const bool wanted = m_layout->hasLongParagraph() || (m_longKeepsCaret && m_long->inRun());
     if (wanted == m_longKeepsCaret)
         return;
-    m_longKeepsCaret = wanted;
-    if (inLongMode() != m_describedInLongMode)
-        renewAccessibility();
-    if (m_longKeepsCaret) {
-        const QTextCursor from = caret ? *caret : QPlainTextEdit::textCursor();
-        m_long->setCaret({from.anchor(), from.position()});
-        m_long->forgetGoal();
-        m_long->endRun();
-        viewport()->update();
+    if (wanted) {
+        takeCaret(caret);
         return;
     }
+    m_longKeepsCaret = false;
     QPlainTextEdit::doSetTextCursor(m_long->textCursor());
     tellControlOfFocus();
+    if (inLongMode() != m_describedInLongMode)
+        renewAccessibility();
+}
+
+void TMemo::takeCaret(const QTextCursor *caret)
+{
+    const QTextCursor from = caret ? *caret : QPlainTextEdit::textCursor();
+    m_longKeepsCaret = true;
+    m_long->setCaret({from.anchor(), from.position()});
+    m_long->forgetGoal();
+    m_long->endRun();
+    viewport()->update();
+    if (inLongMode() != m_describedInLongMode)
+        renewAccessibility();
 }
 
 // A change that someone else makes while long mode keeps the caret moves
@@ -347,12 +355,13 @@ void TMemo::insertFromMimeData(const QMimeData *source)
         m_long->insert(source);
         return;
     }
-    if (source->hasText() && !isReadOnly()) {
-        const QString text = source->text();
-        if (text.size() > MemoLayout::LongestParagraphLaidOut) {
-            changeText([&text](QTextCursor &cursor) { cursor.insertText(text); });
-            return;
-        }
+    // A text that may hold a long paragraph goes in by long mode, which
+    // ends again at once if it holds none.
+    if (source->hasText() && !isReadOnly() &&
+        source->text().size() > MemoLayout::LongestParagraphLaidOut) {
+        takeCaret();
+        m_long->insert(source);
+        return;
     }
     QPlainTextEdit::insertFromMimeData(source);
 }

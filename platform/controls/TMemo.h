@@ -92,6 +92,7 @@ private:
     // it ends, after any change of the text; the caret is where a change
     // the memo made itself left it.
     void followMode(const QTextCursor *caret = nullptr);
+    void takeCaret(const QTextCursor *caret = nullptr);
     void moveCaretWithChange(int from, int removed, int added);
     void tellControlOfFocus();
     // A change of the text made here while Qt's field keeps the caret, which
