@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+
 // Every change the mode makes goes through a text cursor inside an edit
 // block, where Qt's cursor leaves its x to be worked out later instead of
 // laying out the whole paragraph for it. The cursor stands at the caret as
@@ -18,7 +20,8 @@
 // also makes each change one step of the undo history; where Qt's field
 // would have merged a change with the one before, the mode joins the block
 // before instead, so that Undo takes back the same as in Qt's field.
-void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run run)
+void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run run,
+                        bool typingGoesOn)
 {
     const Caret before = m_caret;
     const bool join = goesOn(run);
@@ -34,7 +37,9 @@ void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run ru
     m_editing = false;
     if (join && run.kind == Run::Typing)
         run.from = m_run.from;
-    m_run = run;
+    m_run = typingGoesOn ? Run{Run::Typing, run.kind == Run::Typing ? run.from : after.position(),
+                               after.position()}
+                         : run;
     m_caret = after;
     m_goalAt = -1;
     caretChanged(before);
@@ -43,7 +48,7 @@ void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run ru
 
 void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change)
 {
-    edit(change, Run{});
+    edit(change, Run{}, false);
 }
 
 bool MemoLongMode::goesOn(const Run &run) const
@@ -75,7 +80,7 @@ void MemoLongMode::erase(const Caret &range, bool single)
     const Run run =
         single ? Run{Run::Erasing, range.selectionStart(), range.selectionEnd()} : Run{};
     m_caret = range;
-    edit([](QTextCursor &cursor) { cursor.removeSelectedText(); }, run);
+    edit([](QTextCursor &cursor) { cursor.removeSelectedText(); }, run, false);
 }
 
 bool MemoLongMode::editsAsQtDoes(int added) const
@@ -114,18 +119,24 @@ int MemoLongMode::previousCharacter(int position) const
     return position - 1;
 }
 
+// Typing goes on with the typing before it, and with a paste or typing
+// over a selection, as Qt's undo history merges a typed character with
+// an insertion right before it.
 void MemoLongMode::typeText(const QString &text)
 {
-    Run run;
-    const bool plain = !m_caret.hasSelection() && !text.contains(u'\n') && !text.contains(u'\r') &&
-                       !text.contains(QChar::ParagraphSeparator);
-    if (plain && editsAsQtDoes(int(text.size()))) {
+    const auto isBreak = [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+    };
+    const bool single = !m_caret.hasSelection() && std::none_of(text.begin(), text.end(), isBreak);
+    if (single && editsAsQtDoes(int(text.size()))) {
         editAsQtDoes([&text](QTextCursor &cursor) { cursor.insertText(text); });
         return;
     }
-    if (plain)
+    Run run;
+    if (single)
         run = Run{Run::Typing, m_caret.position(), m_caret.position() + int(text.size())};
-    edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run);
+    const bool endsWithText = !text.isEmpty() && !isBreak(text.back());
+    edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run, endsWithText);
 }
 
 // The keys that select all and copy, which the field takes even while it

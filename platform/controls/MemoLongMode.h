@@ -73,7 +73,6 @@ public:
     // and a change from outside ends a run of typing or erasing.
     void forgetGoal() { m_goalAt = -1; }
     void endRun() { m_run = {}; }
-    bool inRun() const { return m_run.kind != Run::None; }
     // Whether the mode is changing the text itself, which moves Qt's own
     // cursor in passing.
     bool isEditing() const { return m_editing; }
@@ -138,7 +137,7 @@ private:
     // A change of the text over the selection, made by a text cursor as one
     // step of the undo history, or as part of the last one when it goes on
     // its run; the caret goes where the cursor ends.
-    void edit(const std::function<void(QTextCursor &)> &change, Run run);
+    void edit(const std::function<void(QTextCursor &)> &change, Run run, bool typingGoesOn);
     void edit(const std::function<void(QTextCursor &)> &change);
     bool goesOn(const Run &run) const;
     bool editsAsQtDoes(int added) const;

@@ -59,9 +59,17 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     connect(this, &QPlainTextEdit::selectionChanged, this, redraw);
     connect(doc, &QTextDocument::contentsChanged, this, redraw);
     connect(doc, &QTextDocument::contentsChange, this, &TMemo::moveCaretWithChange);
+    // A change made by someone else may begin long mode, which takes the
+    // caret from Qt's field there and then; it ends long mode only once the
+    // change is over, since Qt's field may be in the middle of it.
     connect(doc, &QTextDocument::contentsChanged, this, [this] {
-        if (!m_changing && !m_long->isEditing())
+        if (m_changing || m_long->isEditing())
+            return;
+        if (m_layout->hasLongParagraph())
             followMode();
+        else if (m_longKeepsCaret)
+            QMetaObject::invokeMethod(
+                this, [this] { followMode(); }, Qt::QueuedConnection);
     });
     for (QObject *child : children()) {
         if (child->inherits("QWidgetTextControl"))
@@ -76,6 +84,27 @@ QTextCursor TMemo::textCursor() const
     return m_longKeepsCaret ? m_long->textCursor() : QPlainTextEdit::textCursor();
 }
 
+std::pair<int, int> TMemo::anchorAndCaret() const
+{
+    if (m_longKeepsCaret)
+        return {m_long->caret().anchor(), m_long->caret().position()};
+    const QTextCursor cursor = QPlainTextEdit::textCursor();
+    return {cursor.anchor(), cursor.position()};
+}
+
+void TMemo::select(int anchor, int caret)
+{
+    if (m_longKeepsCaret) {
+        m_long->setCaret({anchor, caret});
+        m_long->forgetGoal();
+        return;
+    }
+    QTextCursor cursor = QPlainTextEdit::textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(caret, QTextCursor::KeepAnchor);
+    QPlainTextEdit::doSetTextCursor(cursor);
+}
+
 void TMemo::doSetTextCursor(const QTextCursor &cursor)
 {
     if (m_longKeepsCaret)
@@ -84,19 +113,23 @@ void TMemo::doSetTextCursor(const QTextCursor &cursor)
         QPlainTextEdit::doSetTextCursor(cursor);
 }
 
+// Qt's field puts its caret at the start of the new text, and long mode
+// begins or ends from there.
 void TMemo::setPlainText(const QString &text)
 {
+    m_changing = true;
     QPlainTextEdit::setPlainText(text);
+    m_changing = false;
     if (m_longKeepsCaret)
         m_long->setCaret({});
+    const QTextCursor start = QPlainTextEdit::textCursor();
+    followMode(&start);
 }
 
-// Long mode lasts while a paragraph is long, and while typing or erasing
-// goes on that Qt's undo history would take back as one step with what the
-// mode typed or erased, so that the step stays one.
+// Long mode lasts while a paragraph is long.
 void TMemo::followMode(const QTextCursor *caret)
 {
-    const bool wanted = m_layout->hasLongParagraph() || (m_longKeepsCaret && m_long->inRun());
+    const bool wanted = m_layout->hasLongParagraph();
     if (wanted == m_longKeepsCaret)
         return;
     if (wanted) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class MemoLayout;
 class MemoLongMode;
@@ -37,8 +38,7 @@ public:
 
     // Whether the field is in long mode, editing, drawing and moving through
     // its text itself: while the text holds a paragraph longer than a few
-    // thousand characters, and until a run of typing or erasing that began
-    // in such a paragraph ends.
+    // thousand characters.
     bool inLongMode() const;
     // In long mode, for assistive technology: where a character stands in
     // the text area, or an empty rectangle while it is out of view, and
@@ -54,6 +54,10 @@ public:
     void setTextCursor(const QTextCursor &cursor) { doSetTextCursor(cursor); }
     // Leaves the caret at the start, as Qt's field does.
     void setPlainText(const QString &text);
+    // The caret and the other end of the selection, read and set without a
+    // text cursor, which in long mode would lay out the caret's paragraph.
+    std::pair<int, int> anchorAndCaret() const;
+    void select(int anchor, int caret);
 
 protected:
     // The text area cut to whole lines, with a pixel row below them.

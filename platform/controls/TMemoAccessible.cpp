@@ -1,6 +1,7 @@
 #include "TMemoAccessible.h"
 
 #include "LongFieldAccessible.h"
+#include "MemoLines.h"
 #include "TMemo.h"
 
 #include <QTextCursor>
@@ -24,38 +25,27 @@ public:
     QString textBetween(int start, int end) const override
     {
         // Paragraph ends as the plain text has them.
-        return cursorOver(start, end).selectedText().replace(QChar::ParagraphSeparator, u'\n');
+        return MemoLines::textBetween(m_memo->document(), start, end)
+            .replace(QChar::ParagraphSeparator, u'\n');
     }
 
     std::pair<int, int> selection() const override
     {
-        const QTextCursor cursor = m_memo->textCursor();
-        return {cursor.selectionStart(), cursor.selectionEnd()};
+        const auto [anchor, caret] = m_memo->anchorAndCaret();
+        return {std::min(anchor, caret), std::max(anchor, caret)};
     }
 
-    void select(int start, int end) override
-    {
-        QTextCursor cursor = m_memo->textCursor();
-        cursor.setPosition(clamped(start));
-        cursor.setPosition(clamped(end), QTextCursor::KeepAnchor);
-        m_memo->setTextCursor(cursor);
-    }
+    void select(int start, int end) override { m_memo->select(clamped(start), clamped(end)); }
 
     void deselect() override
     {
-        QTextCursor cursor = m_memo->textCursor();
-        cursor.clearSelection();
-        m_memo->setTextCursor(cursor);
+        const int caret = this->caret();
+        m_memo->select(caret, caret);
     }
 
-    int caret() const override { return m_memo->textCursor().position(); }
+    int caret() const override { return m_memo->anchorAndCaret().second; }
 
-    void moveCaret(int position) override
-    {
-        QTextCursor cursor = m_memo->textCursor();
-        cursor.setPosition(clamped(position));
-        m_memo->setTextCursor(cursor);
-    }
+    void moveCaret(int position) override { m_memo->select(clamped(position), clamped(position)); }
 
     // Typed into the document, so that Qt's undo takes it back.
     void replace(int start, int end, const QString &text) override

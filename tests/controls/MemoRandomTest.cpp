@@ -132,6 +132,15 @@ QString longText(std::mt19937 &random)
     return text + QStringLiteral("\nкороткий\n") + text.left(8'500);
 }
 
+// Past the length up to which the memo edits a paragraph the way Qt's
+// field does, so that it makes its own steps of the undo history.
+QString hugeText(std::mt19937 &random)
+{
+    QString text = words(random, 70'000);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text + QStringLiteral("\nкороткий");
+}
+
 void PrintTo(const RandomRun &run, std::ostream *out)
 {
     *out << run.name;
@@ -396,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(Memo, MemoRandomTest,
                                            RandomRun{"ShortOneLine", 2, 1500, shortText, 25},
                                            RandomRun{"ShortOneLineAgain", 3, 1500, shortText, 25},
                                            RandomRun{"ShortThreeLines", 4, 1500, shortText, 60},
-                                           RandomRun{"LongOneLine", 5, 300, longText, 25}),
+                                           RandomRun{"LongOneLine", 5, 300, longText, 25},
+                                           RandomRun{"HugeOneLine", 6, 300, hugeText, 25}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // What a person met: two lines typed into the window's one-line memo, then

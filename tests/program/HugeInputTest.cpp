@@ -5,6 +5,7 @@
 #include "ProgramWindows.h"
 #include "TApplication.h"
 #include "TEdit.h"
+#include "TMemo.h"
 #include "UiTest.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -135,29 +136,58 @@ std::size_t heapInUse()
 
 } // namespace
 
-// A text pasted into a short single-line field costs the field about what
-// its characters take, however it goes on: not Qt's layout of the whole
-// line, nor a record for undo for each character pasted or deleted; pasted
-// from the keyboard or from the field's menu.
-class HugeLineInputTest : public ::testing::TestWithParam<bool>
+// A text pasted into a short field costs the field about what its
+// characters take, however it goes on: not Qt's layout of the whole line
+// or paragraph, which would hold the text once more and a record for each
+// of its characters, nor a record for undo for each character pasted or
+// deleted; pasted from the keyboard or from the field's menu. At most
+// twice what the characters take, for the text and a copy of it on its way
+// to the clipboard.
+struct HugePaste
+{
+    const char *name;
+    QWidget *(*field)();
+    QString (*text)();
+    bool fromTheMenu;
+};
+
+const HugePaste HugePastes[] = {
+    {"LineFieldFromTheKeyboard", [] { return static_cast<QWidget *>(Form2->Edit1); },
+     [] { return Form2->Edit1->text(); }, false},
+    {"LineFieldFromTheMenu", [] { return static_cast<QWidget *>(Form2->Edit1); },
+     [] { return Form2->Edit1->text(); }, true},
+    {"MemoFromTheKeyboard", [] { return static_cast<QWidget *>(Form2->Memo1); },
+     [] { return Form2->Memo1->toPlainText(); }, false},
+    {"MemoFromTheMenu", [] { return static_cast<QWidget *>(Form2->Memo1); },
+     [] { return Form2->Memo1->toPlainText(); }, true},
+};
+
+void PrintTo(const HugePaste &paste, std::ostream *out)
+{
+    *out << paste.name;
+}
+
+class HugePasteTest : public ::testing::TestWithParam<HugePaste>
 {};
 
-TEST_P(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
+TEST_P(HugePasteTest, APasteTakesLittleMoreThanItsCharacters)
 {
-    const bool fromTheMenu = GetParam();
+    const bool fromTheMenu = GetParam().fromTheMenu;
     ASSERT_TRUE(uitest::startProgram());
+    QWidget *field = GetParam().field();
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     ASSERT_TRUE(uitest::waitActive(Form2));
     QGuiApplication::clipboard()->setText(hugeText());
-    QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), Form2->Edit1);
+    QWidget *clicked = qobject_cast<TMemo *>(field) ? Form2->Memo1->viewport() : field;
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), field);
     QCoreApplication::processEvents();
     const std::size_t before = heapInUse();
     std::size_t most = before;
     if (fromTheMenu) {
         QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    Form2->Edit1->mapToGlobal(QPoint(5, 5)));
-        QCoreApplication::sendEvent(Form2->Edit1, &menuAsked);
+                                    clicked->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(clicked, &menuAsked);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         // Qt's menu: undo, redo, cut, copy, paste, ...
@@ -171,7 +201,7 @@ TEST_P(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
         actions[4]->trigger();
         menu->close();
         QCoreApplication::processEvents();
-        ASSERT_EQ(Form2->Edit1->text().size(), HugeLength);
+        ASSERT_EQ(GetParam().text().size(), HugeLength);
         most = std::max(most, heapInUse());
     }
     std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
@@ -186,13 +216,11 @@ TEST_P(HugeLineInputTest, APasteTakesLittleMoreThanItsCharacters)
         QCoreApplication::processEvents();
         most = std::max(most, heapInUse());
     }
-    ASSERT_EQ(Form2->Edit1->text().size(), HugeLength);
-    EXPECT_TRUE(Form2->Edit1->text() == QGuiApplication::clipboard()->text());
+    ASSERT_EQ(GetParam().text().size(), HugeLength);
+    EXPECT_TRUE(GetParam().text() == QGuiApplication::clipboard()->text());
     const double perCharacter = double(most - before) / double(HugeLength);
-    EXPECT_LE(perCharacter, 8.0);
+    EXPECT_LE(perCharacter, 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pastes, HugeLineInputTest, ::testing::Values(false, true),
-                         [](const auto &info) {
-                             return std::string(info.param ? "FromTheMenu" : "FromTheKeyboard");
-                         });
+INSTANTIATE_TEST_SUITE_P(Pastes, HugePasteTest, ::testing::ValuesIn(HugePastes),
+                         [](const auto &info) { return std::string(info.param.name); });
