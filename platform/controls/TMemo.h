@@ -95,6 +95,7 @@ private:
     // Hands the caret to long mode as it begins and back to Qt's field as
     // it ends, after any change of the text; the caret is where a change
     // the memo made itself left it.
+    void followDocument(QTextDocument *doc);
     void followMode(const QTextCursor *caret = nullptr);
     void takeCaret(const QTextCursor *caret = nullptr);
     void moveCaretWithChange(int from, int removed, int added);
