@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -372,6 +373,97 @@ TEST_P(LongMemoTest, AssistiveTechnologyReadsAndEditsTheText)
                 text.left(from) + QStringLiteral("вставка") + text.mid(caret));
     memo.undo();
     EXPECT_TRUE(memo.toPlainText() == text);
+}
+
+namespace {
+
+// The actions of a field's context menu, opened over its text area, in the
+// order Qt's menu has them: undo, redo, cut, copy, paste, delete, select all.
+QList<QAction *> menuActions(QWidget *textArea)
+{
+    QContextMenuEvent asked(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            textArea->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(textArea, &asked);
+    QList<QAction *> actions;
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                actions << action;
+        }
+    }
+    return actions;
+}
+
+void closeMenu()
+{
+    if (QWidget *menu = QApplication::activePopupWidget())
+        menu->close();
+}
+
+} // namespace
+
+// The context menu offers the same actions as Qt's, and each does to the
+// text, the caret and the clipboard what it does in Qt's field.
+TEST_P(LongMemoTest, TheMenuDoesWhatQtsMenuDoes)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    enum
+    {
+        Undo,
+        Redo,
+        Cut,
+        Copy,
+        Paste,
+        Delete,
+        SelectAll
+    };
+    const auto select = [](QPlainTextEdit &field, int from, int to) {
+        QTextCursor cursor = field.textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        field.setTextCursor(cursor);
+    };
+    const int caret = qt.textCursor().position();
+    const int from = std::max(0, caret - 30);
+    const int to = std::min(caret + 10, qt.document()->characterCount() - 1);
+    const std::vector<std::pair<int, const char *>> steps{
+        {Copy, "copy"},     {Cut, "cut"},     {Paste, "paste"},
+        {Undo, "undo"},     {Redo, "redo"},   {Undo, "undo"},
+        {Delete, "delete"}, {Paste, "paste"}, {SelectAll, "select all"},
+        {Copy, "copy all"}};
+    select(memo, from, to);
+    select(qt, from, to);
+    for (const auto &[action, name] : steps) {
+        if (action == Delete) {
+            select(memo, from, to);
+            select(qt, from, to);
+        }
+        std::vector<bool> enabled[2];
+        QString copiedByTheMemo;
+        QPlainTextEdit *fields[2] = {&memo, &qt};
+        for (int i = 0; i < 2; ++i) {
+            const QList<QAction *> actions = menuActions(fields[i]->viewport());
+            ASSERT_EQ(actions.size(), 7) << name;
+            for (QAction *a : actions)
+                enabled[i].push_back(a->isEnabled());
+            closeMenu();
+        }
+        for (int i = 0; i < 2; ++i) {
+            const QList<QAction *> actions = menuActions(fields[i]->viewport());
+            if (actions[action]->isEnabled())
+                actions[action]->trigger();
+            closeMenu();
+            if (i == 0)
+                copiedByTheMemo = QGuiApplication::clipboard()->text();
+        }
+        EXPECT_EQ(enabled[0], enabled[1]) << name;
+        // Qt's field copied the same, or both pasted what the memo left.
+        EXPECT_TRUE(copiedByTheMemo == QGuiApplication::clipboard()->text()) << name;
+        expectSameAsQt(name);
+    }
 }
 
 // Tab still takes the focus on to the next field rather than into the text.
