@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -464,6 +465,47 @@ TEST_P(LongMemoTest, TheMenuDoesWhatQtsMenuDoes)
         EXPECT_TRUE(copiedByTheMemo == QGuiApplication::clipboard()->text()) << name;
         expectSameAsQt(name);
     }
+}
+
+namespace {
+
+// A drag and drop given straight to a field's text area, as Qt's drag
+// would give it, without a drag going on at the desktop.
+struct TextArea : QPlainTextEdit
+{
+    static bool take(QPlainTextEdit *field, QEvent *event)
+    {
+        return (field->*(&TextArea::viewportEvent))(event);
+    }
+};
+
+} // namespace
+
+// Text dropped on the field goes in where it falls, as in Qt's field, and
+// Undo takes it out again.
+TEST_P(LongMemoTest, ADropPutsTheTextWhereItFalls)
+{
+    for (const Key &key : GetParam().keys) {
+        press(&memo, key);
+        press(&qt, key);
+    }
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("брошено сюда"));
+    const QPoint at(memo.viewport()->width() / 3, memo.viewport()->height() / 2);
+    for (QPlainTextEdit *field : {static_cast<QPlainTextEdit *>(&memo), &qt}) {
+        QDragEnterEvent entered(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        TextArea::take(field, &entered);
+        QDragMoveEvent moved(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        TextArea::take(field, &moved);
+        ASSERT_TRUE(moved.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        TextArea::take(field, &drop);
+        ASSERT_TRUE(drop.isAccepted());
+    }
+    expectSameAsQt("dropped");
+    press(&memo, Undo);
+    press(&qt, Undo);
+    expectSameAsQt("undone");
 }
 
 // Tab still takes the focus on to the next field rather than into the text.
