@@ -40,6 +40,13 @@ void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run ru
     m_run = typingGoesOn ? Run{Run::Typing, run.kind == Run::Typing ? run.from : after.position(),
                                after.position()}
                          : run;
+    changed(before, after);
+}
+
+// After a change of the text: the caret where the change left it, no x
+// kept for Up and Down, and perhaps the end of long mode.
+void MemoLongMode::changed(const Caret &before, const Caret &after)
+{
     m_caret = after;
     m_goalAt = -1;
     caretChanged(before);
@@ -100,10 +107,7 @@ void MemoLongMode::editAsQtDoes(const std::function<void(QTextCursor &)> &change
     change(cursor);
     m_editing = false;
     m_run = {};
-    m_caret = Caret(cursor.anchor(), cursor.position());
-    m_goalAt = -1;
-    caretChanged(before);
-    m_memo.followMode();
+    changed(before, Caret(cursor.anchor(), cursor.position()));
 }
 
 // Before a character comes the one before it, both halves of a character
@@ -218,10 +222,7 @@ void MemoLongMode::undoOrRedo(bool undo)
     cursor.endEditBlock();
     m_editing = false;
     m_run = {};
-    m_caret = Caret(cursor.anchor(), cursor.position());
-    m_goalAt = -1;
-    caretChanged(before);
-    m_memo.followMode();
+    changed(before, Caret(cursor.anchor(), cursor.position()));
 }
 
 // The keys that change the text, in the order Qt's field tries them.

@@ -139,12 +139,13 @@ private:
     // its run; the caret goes where the cursor ends.
     void edit(const std::function<void(QTextCursor &)> &change, Run run, bool typingGoesOn);
     void edit(const std::function<void(QTextCursor &)> &change);
+    void changed(const Caret &before, const Caret &after);
     bool goesOn(const Run &run) const;
     bool editsAsQtDoes(int added) const;
     void editAsQtDoes(const std::function<void(QTextCursor &)> &change);
     void erase(const Caret &range, bool single);
     void undoOrRedo(bool undo);
-    // Tells Qt's field and assistive technology of a change of the caret.
+    // Draws the caret anew and tells assistive technology where it went.
     void caretChanged(const Caret &before);
     bool editKey(QKeyEvent *event);
     bool clipboardKey(QKeyEvent *event);
