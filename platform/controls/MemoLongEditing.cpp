@@ -15,8 +15,10 @@
 
 // Every change the mode makes goes through a text cursor inside an edit
 // block, where Qt's cursor leaves its x to be worked out later instead of
-// laying out the whole paragraph for it. The cursor stands at the caret as
-// the block begins, which is where Undo puts the caret back. An edit block
+// laying out the whole paragraph for it. The cursor stands where the change
+// begins as the block begins: Qt notes a cursor standing elsewhere, and
+// Undo would put the caret back there, where Qt's field puts it where the
+// change was. An edit block
 // also makes each change one step of the undo history; where Qt's field
 // would have merged a change with the one before, the mode joins the block
 // before instead, so that Undo takes back the same as in Qt's field.
@@ -25,7 +27,7 @@ void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run ru
 {
     const Caret before = m_caret;
     const bool join = goesOn(run);
-    QTextCursor cursor = textCursor();
+    QTextCursor cursor = cursorOver(Caret(m_caret.selectionEnd(), m_caret.selectionStart()));
     m_editing = true;
     if (join)
         cursor.joinPreviousEditBlock();
@@ -37,6 +39,14 @@ void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change, Run ru
     m_editing = false;
     if (join && run.kind == Run::Typing)
         run.from = m_run.from;
+    if (join && run.kind == Run::Erasing) {
+        // Erasing on forwards keeps where the run began and what was
+        // before it; erasing backwards keeps what came after it.
+        if (run.from == m_run.from)
+            run.joinsBefore = m_run.joinsBefore;
+        else
+            run.joinsAfter = m_run.joinsAfter;
+    }
     m_run = typingGoesOn ? Run{Run::Typing, run.kind == Run::Typing ? run.from : after.position(),
                                after.position()}
                          : run;
@@ -56,6 +66,7 @@ void MemoLongMode::changed(const Caret &before, const Caret &after)
 void MemoLongMode::edit(const std::function<void(QTextCursor &)> &change)
 {
     edit(change, Run{}, false);
+    m_insertedFrom = m_insertedTo = 0;
 }
 
 bool MemoLongMode::goesOn(const Run &run) const
@@ -65,7 +76,32 @@ bool MemoLongMode::goesOn(const Run &run) const
     if (run.kind == Run::Typing)
         return run.from == m_run.to;
     // Erasing backwards ends where the last erasing was; forwards starts there.
-    return run.to == m_run.from || run.from == m_run.from;
+    return (run.to == m_run.from && m_run.joinsBefore) ||
+           (run.from == m_run.from && m_run.joinsAfter);
+}
+
+// Whether two characters next to each other are stored one after the other:
+// both in the text the last typing or paste put in, or both outside it, in
+// one paragraph.
+bool MemoLongMode::storedTogether(int first, int second) const
+{
+    const QTextBlock block = document()->findBlock(first);
+    if (first < block.position() || second >= block.position() + block.length() - 1)
+        return false;
+    const auto inserted = [this](int at) { return at >= m_insertedFrom && at < m_insertedTo; };
+    return inserted(first) == inserted(second);
+}
+
+// Keeps the text the last typing or paste put in where it now stands.
+void MemoLongMode::insertedOrErased(int from, int removed, int added)
+{
+    const auto moved = [&](int at) {
+        if (at <= from)
+            return at;
+        return at >= from + removed ? at - removed + added : from;
+    };
+    m_insertedFrom = moved(m_insertedFrom);
+    m_insertedTo = moved(m_insertedTo);
 }
 
 // A character erased by Backspace or Delete without a selection merges with
@@ -74,6 +110,8 @@ void MemoLongMode::erase(const Caret &range, bool single)
 {
     if (!range.hasSelection())
         return;
+    const int start = range.selectionStart();
+    const int end = range.selectionEnd();
     if (single && editsAsQtDoes(0)) {
         const bool backwards = range.position() < range.anchor();
         editAsQtDoes([backwards](QTextCursor &cursor) {
@@ -82,12 +120,16 @@ void MemoLongMode::erase(const Caret &range, bool single)
             else
                 cursor.deleteChar();
         });
+        insertedOrErased(start, end - start, 0);
         return;
     }
-    const Run run =
-        single ? Run{Run::Erasing, range.selectionStart(), range.selectionEnd()} : Run{};
+    Run run;
+    if (single)
+        run = Run{Run::Erasing, start, end, start > 0 && storedTogether(start - 1, start),
+                  storedTogether(end - 1, end)};
     m_caret = range;
     edit([](QTextCursor &cursor) { cursor.removeSelectedText(); }, run, false);
+    insertedOrErased(start, end - start, 0);
 }
 
 bool MemoLongMode::editsAsQtDoes(int added) const
@@ -132,15 +174,19 @@ void MemoLongMode::typeText(const QString &text)
         return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
     };
     const bool single = !m_caret.hasSelection() && std::none_of(text.begin(), text.end(), isBreak);
+    const int from = m_caret.selectionStart();
+    const bool goesOn = m_insertedTo == from && m_insertedTo > m_insertedFrom;
     if (single && editsAsQtDoes(int(text.size()))) {
         editAsQtDoes([&text](QTextCursor &cursor) { cursor.insertText(text); });
-        return;
+    } else {
+        Run run;
+        if (single)
+            run = Run{Run::Typing, m_caret.position(), m_caret.position() + int(text.size())};
+        const bool endsWithText = !text.isEmpty() && !isBreak(text.back());
+        edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run, endsWithText);
     }
-    Run run;
-    if (single)
-        run = Run{Run::Typing, m_caret.position(), m_caret.position() + int(text.size())};
-    const bool endsWithText = !text.isEmpty() && !isBreak(text.back());
-    edit([&text](QTextCursor &cursor) { cursor.insertText(text); }, run, endsWithText);
+    m_insertedFrom = goesOn ? m_insertedFrom : from;
+    m_insertedTo = m_caret.position();
 }
 
 // The keys that select all and copy, which the field takes even while it
@@ -221,7 +267,7 @@ void MemoLongMode::undoOrRedo(bool undo)
         doc->redo(&cursor);
     cursor.endEditBlock();
     m_editing = false;
-    m_run = {};
+    endRun();
     changed(before, Caret(cursor.anchor(), cursor.position()));
 }
 

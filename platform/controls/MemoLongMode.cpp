@@ -25,11 +25,16 @@ void MemoLongMode::setCaret(const Caret &caret)
 // changes nothing, and the document's signal that it changed is held back.
 QTextCursor MemoLongMode::textCursor() const
 {
+    return cursorOver(m_caret);
+}
+
+QTextCursor MemoLongMode::cursorOver(const Caret &caret) const
+{
     QTextCursor cursor(document());
     const QSignalBlocker quiet(document());
     cursor.beginEditBlock();
-    cursor.setPosition(m_caret.anchor());
-    cursor.setPosition(m_caret.position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(caret.anchor());
+    cursor.setPosition(caret.position(), QTextCursor::KeepAnchor);
     cursor.endEditBlock();
     return cursor;
 }

@@ -72,7 +72,11 @@ public:
     // The x that Up and Down keep is not that of a caret set from outside,
     // and a change from outside ends a run of typing or erasing.
     void forgetGoal() { m_goalAt = -1; }
-    void endRun() { m_run = {}; }
+    void endRun()
+    {
+        m_run = {};
+        m_insertedFrom = m_insertedTo = 0;
+    }
     // Whether the mode is changing the text itself, which moves Qt's own
     // cursor in passing.
     bool isEditing() const { return m_editing; }
@@ -107,6 +111,7 @@ public:
     QRect characterRect(int offset) const;
 
 private:
+    QTextCursor cursorOver(const Caret &caret) const;
     // What of the memo the mode reads.
     QWidget *viewport() const;
     const QPalette &palette() const;
@@ -122,7 +127,11 @@ private:
 
     // What Qt's undo history takes back as one with the edit before it:
     // typing on where the last typing ended, and erasing a character next
-    // to where the last erasing was, with no other change in between.
+    // to what the last erasing took, with no other change in between. Qt
+    // merges erasing only where the characters were stored one after the
+    // other, which is known while they are still there: whether what was
+    // erased went on into the character before it and the one after it.
+    // Text typed or pasted is stored apart from the text around it.
     struct Run
     {
         enum Kind
@@ -133,6 +142,8 @@ private:
         } kind = None;
         int from = 0;
         int to = 0;
+        bool joinsBefore = false;
+        bool joinsAfter = false;
     };
     // A change of the text over the selection, made by a text cursor as one
     // step of the undo history, or as part of the last one when it goes on
@@ -141,6 +152,8 @@ private:
     void edit(const std::function<void(QTextCursor &)> &change);
     void changed(const Caret &before, const Caret &after);
     bool goesOn(const Run &run) const;
+    bool storedTogether(int first, int second) const;
+    void insertedOrErased(int from, int removed, int added);
     bool editsAsQtDoes(int added) const;
     void editAsQtDoes(const std::function<void(QTextCursor &)> &change);
     void erase(const Caret &range, bool single);
@@ -196,6 +209,10 @@ private:
     Caret m_caret;
     bool m_editing = false;
     Run m_run;
+    // The text the last typing or paste put in, as it stands now; empty
+    // after any other change.
+    int m_insertedFrom = 0;
+    int m_insertedTo = 0;
     // Where the first line in view starts in the document.
     mutable int m_topAt = 0;
     // The x the caret keeps while it goes up and down, and where it was.

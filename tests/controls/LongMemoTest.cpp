@@ -71,6 +71,9 @@ const QString Short = paragraph(8'190);
 // paragraph from its start as far as asked, and finds the lines at its end
 // on their own, from the repeat of its text or from the text alone.
 const QString Huge = paragraph(1'100'000);
+// Longer than the memo edits as Qt does, making its own steps of the undo
+// history, which must come undone as Qt's do.
+const QString Large = paragraph(70'000);
 const QString HugeVaried = shuffled(1'100'000);
 // From the end of such a paragraph up past the lines found there, then to
 // its start and back, with an edit at either end.
@@ -106,6 +109,11 @@ const std::vector<Case> Cases{
      Keys{Up, Up, ShiftUp, Down, TextEnd, Down, ShiftDown, Up, TextStart, Right}},
     {"ErasingBackToAShortParagraph", paragraph(8'200), 8'200,
      times(12, Backspace) + Keys{Up, End, Down, Undo}},
+    {"ErasingBothWaysAfterTyping", Large, 35'005,
+     typed(QStringLiteral("X")) + Keys{Backspace, Delete, Delete, Undo, Undo, Undo}},
+    {"TypingOverASelectionThenErasing", Large, 35'000,
+     times(5, ShiftRight) + typed(QStringLiteral("XY")) +
+         Keys{Backspace, Backspace, Delete, Undo, Undo, Undo, Redo}},
     {"AHugeParagraphFromItsEnd", Huge, 1'100'000, FromTheEndUp},
     {"AHugeParagraphThatNeverRepeats", HugeVaried, 1'100'000, FromTheEndUp},
 };
