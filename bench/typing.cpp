@@ -28,7 +28,10 @@ enum Shape
 {
     OneParagraph,
     Lines,
-    Paragraphs
+    Paragraphs,
+    // One paragraph of Latin words alone: one run of one script, whose cuts
+    // every 4,096 characters all move with a change.
+    OneLatinParagraph
 };
 constexpr qsizetype ParagraphLength = 8'000;
 
@@ -37,6 +40,8 @@ QString longText(qsizetype length, Shape shape = OneParagraph)
 {
     const QString words = shape == Lines
                               ? QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21\n")
+                          : shape == OneLatinParagraph
+                              ? QStringLiteral("alpha beta gamma delta epsilon zeta eta ")
                               : QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
     QString text;
     text.reserve(length);
@@ -58,16 +63,20 @@ void setText(QWidget *field, const QString &text)
         static_cast<QPlainTextEdit *>(field)->setPlainText(text);
 }
 
-// Where the caret stands while typing: at the end, or in the middle.
+// Where the caret stands while typing: at the end, in the middle, or some
+// lines after the start.
 enum Place
 {
     AtEnd,
-    InMiddle
+    InMiddle,
+    NearStart
 };
 
 void placeCaret(QWidget *field, Place place, qsizetype length)
 {
-    const int position = place == AtEnd ? int(length) : int(length / 2);
+    const int position = place == AtEnd      ? int(length)
+                         : place == InMiddle ? int(length / 2)
+                                             : int(std::min<qsizetype>(length, 8'000));
     if (auto *edit = qobject_cast<QLineEdit *>(field)) {
         edit->setCursorPosition(position);
     } else {
@@ -144,6 +153,16 @@ void MemoInMiddle(benchmark::State &state)
 }
 // In a paragraph the memo wraps itself: down a line and back up, a word to
 // the right and back, and a paragraph split by Enter and joined again.
+// A paragraph longer than the line table wraps at once, which wraps it in
+// idle time and finds lines far on by themselves.
+void MemoNearTheStartOfAHugeParagraph(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, NearStart);
+}
+void MemoNearTheStartOfALatinParagraph(benchmark::State &state)
+{
+    typing<TMemo>(state, 25, NearStart, OneLatinParagraph);
+}
 void MemoByLinesInMiddle(benchmark::State &state)
 {
     typing<TMemo>(state, 25, InMiddle, OneParagraph, {Qt::Key_Down, Qt::Key_Up});
@@ -185,6 +204,11 @@ BENCHMARK(EditInMiddle)
 BENCHMARK(EditSelectsWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoAtEnd)->RangeMultiplier(10)->Range(Shortest, Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoNearTheStartOfAHugeParagraph)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoNearTheStartOfALatinParagraph)
+    ->Arg(1'000'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoByLinesInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoByWordsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemoSplitsInMiddle)->Arg(Longest)->Unit(benchmark::kMillisecond);
