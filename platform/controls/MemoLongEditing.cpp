@@ -211,15 +211,21 @@ bool MemoLongMode::clipboardKey(QKeyEvent *event)
         return true;
     }
     if (event == QKeySequence::Paste) {
-        QClipboard::Mode mode = QClipboard::Clipboard;
-        if (QGuiApplication::clipboard()->supportsSelection() &&
-            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
-            event->key() == Qt::Key_Insert)
-            mode = QClipboard::Selection;
-        insert(QGuiApplication::clipboard()->mimeData(mode));
+        insert(QGuiApplication::clipboard()->mimeData(pastedFrom(event)));
         return true;
     }
     return false;
+}
+
+// Ctrl+Shift+Insert pastes the primary selection, where there is one, as
+// in Qt's field; every other paste key the clipboard.
+QClipboard::Mode MemoLongMode::pastedFrom(const QKeyEvent *event)
+{
+    if (QGuiApplication::clipboard()->supportsSelection() &&
+        event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
+        event->key() == Qt::Key_Insert)
+        return QClipboard::Selection;
+    return QClipboard::Clipboard;
 }
 
 void MemoLongMode::selectAll()

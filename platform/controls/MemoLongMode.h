@@ -85,6 +85,8 @@ public:
 
     // Every key the field takes; gives whether the key was one of them.
     bool keyPress(QKeyEvent *event);
+    // Which clipboard a paste key pastes from.
+    static QClipboard::Mode pastedFrom(const QKeyEvent *event);
     // Text from the clipboard, a drop or the primary selection, in place
     // of the selection, as one step of the undo history.
     void insert(const QMimeData *source);

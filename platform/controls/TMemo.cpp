@@ -135,12 +135,7 @@ void TMemo::keyPressEvent(QKeyEvent *event)
     }
     // So may what is pasted; Qt's field would then ask where its caret is.
     if (event == QKeySequence::Paste && !isReadOnly()) {
-        QClipboard::Mode mode = QClipboard::Clipboard;
-        if (QGuiApplication::clipboard()->supportsSelection() &&
-            event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) &&
-            event->key() == Qt::Key_Insert)
-            mode = QClipboard::Selection;
-        insertFromMimeData(QGuiApplication::clipboard()->mimeData(mode));
+        insertFromMimeData(QGuiApplication::clipboard()->mimeData(MemoLongMode::pastedFrom(event)));
         if (!inLongMode())
             ensureCursorVisible();
         event->accept();
