@@ -93,15 +93,16 @@ private:
     friend class MemoLongMode;
 
     // Hands the caret to long mode as it begins and back to Qt's field as
-    // it ends, after any change of the text; the caret is where a change
-    // the memo made itself left it.
+    // it ends, after any change of the text (TMemoCaret.cpp); the caret is
+    // where a change the memo made itself left it.
     void followDocument(QTextDocument *doc);
     void followMode(const QTextCursor *caret = nullptr);
     void takeCaret(const QTextCursor *caret = nullptr);
     void moveCaretWithChange(int from, int removed, int added);
     void tellControlOfFocus();
     // A change of the text made here while Qt's field keeps the caret, which
-    // may give the text a long paragraph: pasting and undoing.
+    // may give the text a long paragraph: undoing and doing again. (A long
+    // paste goes in by long mode from the start.)
     void changeText(const std::function<void(QTextCursor &)> &change);
 
     // The text area holds whole lines and a pixel row below them that is
