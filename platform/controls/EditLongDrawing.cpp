@@ -153,9 +153,25 @@ void EditLongMode::showFrom(int first, int scrolled)
     m_edit.update();
 }
 
+namespace {
+
+// Characters that Qt's field shows as spaces, as it draws no glyph for them:
+// line and paragraph ends pasted in among them.
+QString shownAsQtShowsIt(QString text)
+{
+    for (QChar &c : text) {
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+            c = u' ';
+    }
+    return text;
+}
+
+} // namespace
+
 void EditLongMode::layOutFrom(QTextLayout &layout, int first, int count) const
 {
-    layout.setText(m_edit.text().mid(first, count));
+    layout.setText(shownAsQtShowsIt(m_edit.text().mid(first, count)));
     layout.setFont(m_edit.font());
     layout.beginLayout();
     QTextLine line = layout.createLine();

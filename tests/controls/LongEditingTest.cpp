@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -184,6 +185,41 @@ TEST(LongEditingModeTest, APasteMakesTheTextLongAndUndoMakesItShortAgain)
     press(&edit, End);
     press(&edit, Key{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("й")});
     EXPECT_EQ(edit.text(), QStringLiteral("короткой"));
+}
+
+// Line and paragraph ends pasted into a long text are kept, and shown as
+// spaces, as Qt's field shows them: the field draws the same as with spaces
+// in their places.
+TEST(LongEditingModeTest, LineEndsAreShownAsSpaces)
+{
+    QWidget window;
+    window.resize(300, 80);
+    TEdit withEnds(&window);
+    TEdit withSpaces(&window);
+    withEnds.setGeometry(8, 8, 257, 21);
+    withSpaces.setGeometry(8, 40, 257, 21);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString head = QStringLiteral("one\ntwo\r\nthree") + QChar(QChar::ParagraphSeparator) +
+                         QStringLiteral("four") + QChar(QChar::LineSeparator) +
+                         QStringLiteral("five\x01six ");
+    QString spaced = head;
+    for (QChar &c : spaced) {
+        if (c.unicode() < 0x20 || c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u' ';
+    }
+    const QString rest = longText();
+    const auto shown = [](TEdit &field, const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        field.setFocus(Qt::OtherFocusReason);
+        press(&field, Paste);
+        field.setCursorPosition(0);
+        return field.grab().toImage();
+    };
+    const QImage ends = shown(withEnds, head + rest);
+    ASSERT_TRUE(withEnds.inLongMode());
+    EXPECT_TRUE(withEnds.text() == head + rest);
+    EXPECT_TRUE(ends == shown(withSpaces, spaced + rest));
 }
 
 // Assistive technology sees the long text as text, not as a hidden
