@@ -5,12 +5,13 @@
 // and the window drawn), and the resident memory, now and at its peak, over
 // what it was just before the paste, in bytes per character pasted.
 //
-//     bench_hugepaste [--length N] [--varied] [--qt | --memo]
+//     bench_hugepaste [--length N] [--varied] [--latin] [--qt | --memo]
 //
 // With --qt the same is done to Qt's own QLineEdit (its length limit
 // lifted) in a window of its own, for comparison; with --memo to the group
 // lists' memo. The text repeats the same few words; with --varied it has
-// them in a random order (from a fixed seed), which does not repeat.
+// them in a random order (from a fixed seed), which does not repeat; with
+// --latin the words are Latin alone, one run of one script.
 
 #include "ProgramForms.h"
 
@@ -49,9 +50,11 @@ void resetPeak()
         refs.write("5");
 }
 
-QString hugeText(qsizetype length, bool varied)
+QString hugeText(qsizetype length, bool varied, bool latin)
 {
-    const QString words = QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
+    const QString words = latin
+                              ? QStringLiteral("alpha beta gamma delta epsilon zeta eta ")
+                              : QStringLiteral("Иванова Мария Сергеевна, группа ИВТ-21, English ");
     const QStringList each = words.split(u' ', Qt::SkipEmptyParts);
     std::mt19937 random(1);
     QString text;
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
     bool qtField = false;
     bool memo = false;
     bool varied = false;
+    bool latin = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--length" && i + 1 < argc)
@@ -134,6 +138,8 @@ int main(int argc, char **argv)
             memo = true;
         else if (arg == "--varied")
             varied = true;
+        else if (arg == "--latin")
+            latin = true;
     }
     TApplication application(argc, argv);
     for (const ProgramForm &form : ProgramForms)
@@ -141,7 +147,7 @@ int main(int argc, char **argv)
     Form1->Show();
     Application->buildPendingForms();
 
-    QGuiApplication::clipboard()->setText(hugeText(length, varied));
+    QGuiApplication::clipboard()->setText(hugeText(length, varied, latin));
     if (qtField) {
         QWidget window;
         window.resize(300, 60);

@@ -8,10 +8,12 @@ namespace platform::items {
 
 namespace {
 
-// How far back the start of the run of a script is looked for before the
-// text from the paragraph's start is read instead, and at most.
+// How far back the start of the run of a script is looked for at first; it
+// is looked for further back, four times as far each time, until it is
+// found or the paragraph's start is reached. Reading tens of millions of
+// characters back costs a fraction of a second, where not knowing the run
+// would cost wrapping the whole paragraph.
 constexpr int RunBack = 1 << 16;
-constexpr int LongestRunBack = 1 << 23;
 
 using Run = ParagraphLines::Run;
 
@@ -128,15 +130,15 @@ void scan(ParagraphLines::Run &run, const QString &text, int from, int to, int o
 // every character after it takes, on to where one of Qt's items begins
 // after it, which gives the start. A run that goes back to the start of the
 // paragraph is read from there.
-bool runBefore(const ParagraphLines::Source &source, int at, ParagraphLines::Run &run)
+ParagraphLines::Run runBefore(const ParagraphLines::Source &source, int at)
 {
-    for (int back = RunBack;; back *= 4) {
-        const int from = std::max(0, at - back);
+    for (qint64 back = RunBack;; back *= 4) {
+        const int from = int(std::max<qint64>(0, at - back));
         const QString text = source(from, at - from);
         if (from == 0) {
-            run = Run{};
+            Run run;
             scan(run, text, 0, int(text.size()), 0, nullptr);
-            return true;
+            return run;
         }
         for (int i = 0; i < int(text.size()); ++i) {
             bool pair = false;
@@ -146,17 +148,13 @@ bool runBefore(const ParagraphLines::Source &source, int at, ParagraphLines::Run
                 // Where the item began is not known until one begins after.
                 Run found{-1, std::uint8_t(own), shapedScript(own), kindOf(char16_t(code)), false};
                 scan(found, text, i + (pair ? 2 : 1), int(text.size()), from, nullptr);
-                if (found.start >= 0) {
-                    run = found;
-                    return true;
-                }
+                if (found.start >= 0)
+                    return found;
                 break;
             }
             if (pair)
                 ++i;
         }
-        if (back > LongestRunBack)
-            return false;
     }
 }
 

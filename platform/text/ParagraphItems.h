@@ -23,8 +23,8 @@ inline constexpr int LongestItem = 4096;
 void scan(ParagraphLines::Run &run, const QString &text, int from, int to, int offset,
           std::vector<int> *itemStarts);
 
-// The run as it stands before a place of the paragraph, read back from it;
-// false if it goes back further than is worth reading.
-bool runBefore(const ParagraphLines::Source &source, int at, ParagraphLines::Run &run);
+// The run as it stands before a place of the paragraph, read back from it
+// as far as the run goes.
+ParagraphLines::Run runBefore(const ParagraphLines::Source &source, int at);
 
 } // namespace platform::items

@@ -128,6 +128,9 @@ private:
         // its start, which a line found by the repeat must stay short of.
         int to;
         int margin;
+        // How far the run of script moves with each repeat: not at all where
+        // the whole paragraph is one run.
+        int runShift;
     };
 
     // Lays out text from the line at index on, replacing the lines it finds

@@ -28,9 +28,7 @@ std::optional<ParagraphLines::Line> ParagraphLines::findLineStartNear(int at) co
         const int a = at - back;
         if (a <= m_lines.back().start)
             return std::nullopt;
-        Run run;
-        if (!runBefore(m_source, a, run))
-            return std::nullopt;
+        Run run = runBefore(m_source, a);
         bool end = false;
         const std::vector<Line> main = chain(Line{a, run}, std::min(at + Stretch, m_length), &end);
         if (main.empty())

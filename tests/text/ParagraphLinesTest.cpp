@@ -372,6 +372,29 @@ TEST_P(ParagraphLinesLazyTest, AnswersAsATableWrappedAtOnce)
     }
 }
 
+// A paragraph that repeats one text to its end has its last lines found by
+// the repeat, without wrapping all of it first: in a paragraph of one run of
+// one script too, whose lines repeat only as often as Qt's cuts of the run
+// do.
+TEST_P(ParagraphLinesLazyTest, TheEndOfARepeatingTextIsFoundWithoutWrappingAllOfIt)
+{
+    text = repeated(GetParam().words, 600'000);
+    ParagraphLines whole = table();
+    ParagraphLines lazy = table(65536);
+    whole.reset(source, int(text.size()));
+    whole.finish();
+    lazy.reset(source, int(text.size()));
+    const int end = int(text.size());
+    const int line = lazy.lineAt(end);
+    EXPECT_FALSE(lazy.isComplete());
+    EXPECT_LT(lazy.linesLaidOut(), whole.lineCount() / 2);
+    const int expected = whole.lineAt(end);
+    for (int back = 0; back < 40 && expected - back >= 0; ++back) {
+        ASSERT_EQ(lazy.lineStart(line - back), whole.lineStart(expected - back)) << back;
+        ASSERT_EQ(lazy.lineEnd(line - back), whole.lineEnd(expected - back)) << back;
+    }
+}
+
 const auto caseName = [](const auto &info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesTest, ::testing::ValuesIn(Cases), caseName);
 std::vector<Case> oneDirection()
@@ -495,6 +518,15 @@ TEST_P(ParagraphLinesRandomTest, RandomTextsAndEditsKeepQtsLineStarts)
 
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesRandomTest,
                          ::testing::Values(Cases[0], Cases[1], Cases[3]), caseName);
+// Latin words of even widths in the memo's font, whose lines started at
+// different places do not meet again for long: only their repeat finds the
+// lines far on.
+INSTANTIATE_TEST_SUITE_P(Even, ParagraphLinesLazyTest,
+                         ::testing::Values(Case{"EvenLatinWordsInTheMemosFont",
+                                                QStringLiteral("alpha beta gamma delta epsilon "
+                                                               "zeta eta "),
+                                                30'000, 0, 257}),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(Paragraphs, ParagraphLinesLazyTest,
                          ::testing::Values(Cases[0], Cases[1], Cases[3], Cases[5], Cases[6],
                                            Cases[9]),
