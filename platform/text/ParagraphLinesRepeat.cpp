@@ -18,9 +18,8 @@ using namespace platform::wrapping;
 // after the first repeat every so many lines, as far as the text goes on
 // repeating. In a paragraph of one script, whose single run Qt cuts every
 // 4,096 characters, the repeat is a multiple of that, and is looked for
-// over more lines. Gives the start of a line
-// well before a place far on, and its number. The repeat is looked for
-// once after each change.
+// over more lines. Gives the start of a line well before a place far on,
+// and its number. The repeat is looked for once after each change.
 std::optional<ParagraphLines::Line> ParagraphLines::findRepeat(int at, int &index)
 {
     if (!m_repeatSought) {
